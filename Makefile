@@ -1,0 +1,31 @@
+# make run: start the keypad; make test: every test; make bench: the figures.
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test bench format clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j2
+
+run: build
+	@tools/run-keypad.sh $(BUILD)
+
+test: build
+	@tools/with-xvfb.sh $(BUILD) ctest --test-dir $(BUILD) --output-on-failure --timeout 300
+
+bench: build
+	@tools/with-xvfb.sh $(BUILD) tools/bench.sh $(BUILD)
+
+format:
+	@clang-format -i app/*.cpp app/*.h keys/*.cpp keys/*.h render/*.cpp render/*.h tests/*/*.cpp tests/*/*.h
+
+clean:
+	rm -rf $(BUILD)

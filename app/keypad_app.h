@@ -1,0 +1,29 @@
+// Start-up of the keypad: the single instance, the window classes and the
+// keypad window itself.
+#pragma once
+
+#include <windows.h>
+
+constexpr int KEYPAD_WIDTH = 350;
+constexpr int KEYPAD_HEIGHT = 245;
+constexpr int DEFAULT_LEFT = 100;
+constexpr int DEFAULT_TOP = 100;
+constexpr int CORNER_ELLIPSE = 15;
+constexpr int TITLE_CAPACITY = 100;
+
+constexpr const wchar_t *KEYPAD_CLASS_NAME = L"OrvaneClass";
+constexpr const wchar_t *KEY_CLASS_NAME = L"SubKeysClass";
+// One name for both builds, so either keeps a second start of either away.
+constexpr const wchar_t *INSTANCE_MUTEX_NAME = L"Velicor.Orvane.SingleInstance";
+
+constexpr DWORD KEYPAD_EX_STYLE = WS_EX_TOPMOST | WS_EX_APPWINDOW | WS_EX_NOACTIVATE;
+constexpr DWORD KEYPAD_STYLE = WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
+
+extern HANDLE instanceMutex;
+extern wchar_t windowTitle[TITLE_CAPACITY];
+extern HINSTANCE appInstance;
+extern HWND keypadWindow;
+extern bool effectsEnabled;
+
+ATOM registerWindowClasses(HINSTANCE instance);
+int createKeypadWindow(HINSTANCE instance, int showCommand);

@@ -1,0 +1,84 @@
+#include "app/keypad_window.h"
+
+#include "app/about_box.h"
+#include "app/build_settings.h"
+#include "app/keypad_app.h"
+#include "app/saved_position.h"
+#include "keys/key_table.h"
+#include "keys/key_windows.h"
+#include "render/animation_clock.h"
+#include "render/drawing_surfaces.h"
+#include "render/palette.h"
+#include "res/resource_ids.h"
+
+void onKeypadCreate(HWND window)
+{
+    initKeyTable();
+    loadKeyGlyphs();
+    HDC windowDc = createDrawingSurfaces(window);
+    initPalette();
+    ReleaseDC(window, windowDc);
+    createKeyWindows(window);
+    SetTimer(window, ANIMATION_TIMER_ID, ANIMATION_PERIOD_MS, onAnimationTick);
+}
+
+void onKeypadDestroy(HWND window)
+{
+    KillTimer(window, ANIMATION_TIMER_ID);
+    releaseDrawingSurfaces();
+    freeKeyGlyphs();
+    if constexpr (BUILD_REMEMBERS_POSITION) {
+        // A minimized window's rectangle is the icon's: keep the position read at start.
+        RECT rect;
+        if (!IsIconic(window) && GetWindowRect(window, &rect)) {
+            savedPosition.left = rect.left;
+            savedPosition.top = rect.top;
+        }
+        storeSavedPosition();
+    }
+}
+
+LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT hit = DefWindowProcW(window, WM_NCHITTEST, wParam, lParam);
+    if (hit != HTCLIENT)
+        return hit;
+    hoverMode = nextHoverMode(HOVER_ON_BODY_HIT, hoverMode, effectsEnabled);
+    if (hoveredKey != NO_KEY)
+        keyTable[hoveredKey].anim = ANIM_IDLE;
+    hoveredKey = NO_KEY;
+    return HTCAPTION; // the bare body drags the keypad
+}
+
+LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        onKeypadCreate(window);
+        return 1;
+    case WM_DESTROY:
+        onKeypadDestroy(window);
+        PostQuitMessage(0);
+        return 0;
+    case WM_PAINT:
+        paintKeypad(window);
+        return 0;
+    case WM_NCCALCSIZE:
+        return 0; // no frame, no caption: the whole window is client area
+    case WM_NCHITTEST:
+        return onKeypadHitTest(window, wParam, lParam);
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE; // a click must leave the user's application active
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case MAINCMD_ABOUT:
+            showAboutBox(window);
+            return 0;
+        case MAINCMD_EXIT:
+            DestroyWindow(window);
+            return 0;
+        }
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}

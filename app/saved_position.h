@@ -1,0 +1,28 @@
+// The keypad's position between runs: one 8-byte binary registry value.
+#pragma once
+
+#include <windows.h>
+
+struct SavedPosition {
+    INT32 left;
+    INT32 top;
+};
+
+constexpr UINT32 POSITION_MASK_LEFT = 0x5A3C96E1;
+constexpr UINT32 POSITION_MASK_TOP = 0xC3A5695A;
+constexpr UINT POSITION_BYTES = 8;
+constexpr const wchar_t *POSITION_KEY = L"Software\\Velicor\\Keys";
+constexpr const wchar_t *POSITION_VALUE = L"Param";
+
+extern SavedPosition savedPosition;
+
+// The stored form: each field XOR its mask, little-endian. A short value fills
+// only the leading bytes; the rest read as zero.
+void encodePosition(const SavedPosition &position, BYTE (&bytes)[POSITION_BYTES]);
+SavedPosition decodePosition(const BYTE *bytes, DWORD length);
+
+int loadSavedPosition();
+int storeSavedPosition();
+
+// True when a keypad-sized window at (left, top) overlaps a monitor's work area.
+bool isOnSomeWorkArea(int left, int top);

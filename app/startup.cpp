@@ -1,0 +1,85 @@
+#include "app/build_settings.h"
+#include "app/keypad_app.h"
+#include "app/keypad_window.h"
+#include "app/saved_position.h"
+#include "keys/key_table.h"
+#include "keys/key_windows.h"
+#include "render/animation_clock.h"
+#include "res/resource_ids.h"
+
+HANDLE instanceMutex;
+wchar_t windowTitle[TITLE_CAPACITY];
+HINSTANCE appInstance;
+HWND keypadWindow;
+bool effectsEnabled;
+
+ATOM registerWindowClasses(HINSTANCE instance)
+{
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = keypadWndProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+    wc.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP_SMALL));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = KEYPAD_CLASS_NAME;
+    if (!RegisterClassExW(&wc))
+        return 0;
+
+    wc.lpfnWndProc = keyWndProc;
+    wc.cbWndExtra = 8;
+    wc.hIcon = nullptr;
+    wc.hIconSm = nullptr;
+    wc.lpszClassName = KEY_CLASS_NAME;
+    return RegisterClassExW(&wc);
+}
+
+int createKeypadWindow(HINSTANCE instance, int showCommand)
+{
+    appInstance = instance;
+
+    int left = DEFAULT_LEFT;
+    int top = DEFAULT_TOP;
+    if constexpr (BUILD_REMEMBERS_POSITION) {
+        // A position left on a monitor that is gone would put the keypad out of reach.
+        if (loadSavedPosition() && isOnSomeWorkArea(savedPosition.left, savedPosition.top)) {
+            left = savedPosition.left;
+            top = savedPosition.top;
+        } else {
+            savedPosition.left = DEFAULT_LEFT;
+            savedPosition.top = DEFAULT_TOP;
+        }
+    }
+
+    effectsEnabled = BUILD_EFFECTS;
+    hoverMode = nextHoverMode(HOVER_AT_START, HOVER_OFF, effectsEnabled);
+
+    HWND window = CreateWindowExW(KEYPAD_EX_STYLE, KEYPAD_CLASS_NAME, windowTitle, KEYPAD_STYLE,
+                                  left, top, KEYPAD_WIDTH, KEYPAD_HEIGHT, nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window)
+        return 0;
+
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+
+    tickCount = 0;
+    keypadWindow = window;
+    idleSpin = 0;
+    hoverSpin = 0;
+    hoveredKey = NO_KEY;
+
+    // Shaped from the created size: after a minimized start the window
+    // rectangle is the icon's, not the keypad's.
+    // A round-rect region leaves out its right column and bottom row: one more
+    // on each makes the region cover the whole 350 x 245 keypad.
+    HRGN region = CreateRoundRectRgn(0, 0, KEYPAD_WIDTH + 1, KEYPAD_HEIGHT + 1, CORNER_ELLIPSE,
+                                     CORNER_ELLIPSE);
+    SetWindowRgn(window, region, TRUE); // the window owns the region from here on
+
+    if constexpr (BUILD_STARTS_MINIMIZED)
+        CloseWindow(window);
+    return 1;
+}

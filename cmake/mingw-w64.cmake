@@ -1,0 +1,16 @@
+# Cross-compiling for x86-64 Windows with MinGW-w64; programs run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ORVIX_TRIPLE x86_64-w64-mingw32)
+# The -posix thread model is the one GoogleTest builds with.
+set(CMAKE_C_COMPILER ${ORVIX_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ORVIX_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ORVIX_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVIX_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

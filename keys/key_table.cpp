@@ -1,0 +1,90 @@
+#include "keys/key_table.h"
+
+#include "app/keypad_app.h"
+#include "res/resource_ids.h"
+
+KeyEntry keyTable[KEY_COUNT];
+UINT hoveredKey = NO_KEY;
+
+namespace {
+
+struct KeyDefinition {
+    UINT code;
+    UINT glyphId;
+    KeyGroup group;
+};
+
+// In index order, down each column: Esc Bksp Del Enter | 7 4 1 0 | 8 5 2 Space |
+// 9 6 3 . | * - Tab Left | / + Up Down | minimize close About Right.
+// Digits are the main-row keys ('0' to '9'), the operators the numeric keypad's.
+constexpr KeyDefinition KEY_DEFINITIONS[KEY_COUNT] = {
+    {VK_ESCAPE, IDB_GLYPH_ESCAPE, GROUP_EDITING},
+    {VK_BACK, IDB_GLYPH_BACKSPACE, GROUP_EDITING},
+    {VK_DELETE, IDB_GLYPH_DELETE, GROUP_EDITING},
+    {VK_RETURN, IDB_GLYPH_ENTER, GROUP_EDITING},
+    {'7', IDB_GLYPH_DIGIT0 + 7, GROUP_DIGITS},
+    {'4', IDB_GLYPH_DIGIT0 + 4, GROUP_DIGITS},
+    {'1', IDB_GLYPH_DIGIT0 + 1, GROUP_DIGITS},
+    {'0', IDB_GLYPH_DIGIT0, GROUP_DIGITS},
+    {'8', IDB_GLYPH_DIGIT0 + 8, GROUP_DIGITS},
+    {'5', IDB_GLYPH_DIGIT0 + 5, GROUP_DIGITS},
+    {'2', IDB_GLYPH_DIGIT0 + 2, GROUP_DIGITS},
+    {VK_SPACE, IDB_GLYPH_SPACE, GROUP_DIGITS},
+    {'9', IDB_GLYPH_DIGIT0 + 9, GROUP_DIGITS},
+    {'6', IDB_GLYPH_DIGIT0 + 6, GROUP_DIGITS},
+    {'3', IDB_GLYPH_DIGIT0 + 3, GROUP_DIGITS},
+    {VK_DECIMAL, IDB_GLYPH_POINT, GROUP_DIGITS},
+    {VK_MULTIPLY, IDB_GLYPH_MULTIPLY, GROUP_OPERATORS},
+    {VK_SUBTRACT, IDB_GLYPH_SUBTRACT, GROUP_OPERATORS},
+    {VK_TAB, IDB_GLYPH_TAB, GROUP_OPERATORS},
+    {VK_LEFT, IDB_GLYPH_LEFT, GROUP_ARROWS},
+    {VK_DIVIDE, IDB_GLYPH_DIVIDE, GROUP_OPERATORS},
+    {VK_ADD, IDB_GLYPH_ADD, GROUP_OPERATORS},
+    {VK_UP, IDB_GLYPH_UP, GROUP_ARROWS},
+    {VK_DOWN, IDB_GLYPH_DOWN, GROUP_ARROWS},
+    {KEYCMD_MINIMIZE, IDB_GLYPH_MINIMIZE, GROUP_COMMANDS},
+    {KEYCMD_EXIT, IDB_GLYPH_CLOSE, GROUP_COMMANDS},
+    {KEYCMD_ABOUT, IDB_GLYPH_ABOUT, GROUP_COMMANDS},
+    {VK_RIGHT, IDB_GLYPH_RIGHT, GROUP_ARROWS},
+};
+
+} // namespace
+
+int keyLeft(UINT index) { return 25 + 45 * static_cast<int>(index / 4); }
+
+int keyTop(UINT index) { return 40 + 45 * static_cast<int>(index % 4); }
+
+void initKeyTable()
+{
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        KeyEntry &key = keyTable[i];
+        key.window = nullptr;
+        key.glyph = nullptr;
+        key.x = keyLeft(i);
+        key.y = keyTop(i);
+        key.code = KEY_DEFINITIONS[i].code;
+        key.anim = ANIM_IDLE;
+        key.animSteps = 0;
+        key.glyphId = KEY_DEFINITIONS[i].glyphId;
+        key.group = KEY_DEFINITIONS[i].group;
+    }
+}
+
+int loadKeyGlyphs()
+{
+    for (KeyEntry &key : keyTable) {
+        key.glyph = static_cast<HBITMAP>(
+            LoadImageW(appInstance, MAKEINTRESOURCEW(key.glyphId), IMAGE_BITMAP, 0, 0, 0));
+        if (!key.glyph)
+            return 0;
+    }
+    return 1;
+}
+
+void freeKeyGlyphs()
+{
+    for (KeyEntry &key : keyTable) {
+        if (key.glyph)
+            DeleteObject(key.glyph);
+    }
+}

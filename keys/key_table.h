@@ -1,0 +1,52 @@
+// The 28 keys of the keypad: their fixed layout and their run-time state.
+#pragma once
+
+#include <windows.h>
+
+constexpr UINT KEY_COUNT = 28;
+constexpr UINT NO_KEY = 255;
+constexpr int KEY_SIZE = 30;
+
+// Window commands share the code field with virtual-key codes, above all of them.
+constexpr UINT KEYCMD_ABOUT = 253;
+constexpr UINT KEYCMD_EXIT = 254;
+constexpr UINT KEYCMD_MINIMIZE = 255;
+
+enum KeyGroup : UINT {
+    GROUP_EDITING = 0,
+    GROUP_ARROWS = 1,
+    GROUP_COMMANDS = 2,
+    GROUP_DIGITS = 3,
+    GROUP_OPERATORS = 4,
+};
+constexpr UINT GROUP_COUNT = 5;
+
+enum KeyAnim : UINT {
+    ANIM_IDLE = 0,
+    ANIM_HOVERED = 1,
+    ANIM_PRESSED = 2,
+    ANIM_RELEASED = 3,
+};
+
+struct KeyEntry {
+    HWND window;
+    HBITMAP glyph;
+    int x;
+    int y;
+    UINT code;
+    UINT anim; // KeyAnim
+    UINT animSteps;
+    UINT glyphId;
+    UINT group; // KeyGroup
+};
+
+extern KeyEntry keyTable[KEY_COUNT];
+extern UINT hoveredKey;
+
+// Left and top of the key at index = column * 4 + row, in keypad client pixels.
+int keyLeft(UINT index);
+int keyTop(UINT index);
+
+void initKeyTable();
+int loadKeyGlyphs();
+void freeKeyGlyphs();

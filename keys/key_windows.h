@@ -1,0 +1,13 @@
+// The 28 key windows: hover, press, release and what a click does.
+#pragma once
+
+#include <windows.h>
+
+int createKeyWindows(HWND parent);
+UINT keyIndexFromWindow(HWND window);
+LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The state changes of the pointer messages, by key index.
+void onKeyHitTest(UINT index);
+void onKeyPress(UINT index);
+void onKeyRelease(UINT index);

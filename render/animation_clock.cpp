@@ -1,0 +1,105 @@
+#include "render/animation_clock.h"
+
+#include "app/keypad_app.h"
+#include "keys/key_table.h"
+#include "keys/keystroke.h"
+#include "render/background_effects.h"
+
+UINT hoverMode;
+UINT32 tickCount;
+UINT idleSpin;
+UINT hoverSpin;
+
+UINT nextHoverMode(HoverEvent event, UINT mode, bool effects)
+{
+    if (!effects)
+        return HOVER_OFF; // every writer writes 0 while the effects are off
+    switch (event) {
+    case HOVER_AT_START:
+        return HOVER_AWAY;
+    case HOVER_ON_BODY_HIT:
+        return HOVER_BODY;
+    case HOVER_ON_KEY_HIT:
+        return HOVER_KEY;
+    case HOVER_POINTER_OUTSIDE:
+        return HOVER_AWAY;
+    case HOVER_POINTER_INSIDE:
+        // Only a hit test over the body takes the pointer off a key.
+        return mode == HOVER_KEY ? HOVER_KEY : HOVER_BODY;
+    }
+    return mode;
+}
+
+UINT stepSpin(UINT angle) { return angle >= 355 ? 0 : angle + 5; }
+
+TickPlan planTick(UINT32 n, bool effects, UINT mode)
+{
+    const bool overKeypad = mode == HOVER_BODY || mode == HOVER_KEY;
+    TickPlan plan = {};
+    plan.evenTick = n % 2 == 0;
+    plan.pointerTest = n % 16 == 0 && effects;
+    plan.targetRefresh = n % 16 == 0;
+    plan.skinNoise = n % 4 == 0 && effects;
+    plan.backBufferRefresh = plan.evenTick;
+    plan.idleSpinStep = plan.evenTick && effects && overKeypad;
+    plan.bandOffset = (n & 7) * 8;
+    plan.hoverSpinStep = effects && overKeypad;
+    plan.keyRepaints = effects;
+    return plan;
+}
+
+bool pointIsInside(POINT point, const RECT &rect)
+{
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
+           point.y < rect.bottom;
+}
+
+void updateHoverMode(HWND window)
+{
+    POINT pointer;
+    RECT rect;
+    // Without a position or a rectangle the mode stays as it is for this tick.
+    if (!GetCursorPos(&pointer) || !GetWindowRect(window, &rect))
+        return;
+    hoverMode = nextHoverMode(pointIsInside(pointer, rect) ? HOVER_POINTER_INSIDE
+                                                           : HOVER_POINTER_OUTSIDE,
+                              hoverMode, effectsEnabled);
+}
+
+namespace {
+
+void repaintNow(HWND window)
+{
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+}
+
+} // namespace
+
+void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
+{
+    const UINT32 n = ++tickCount;
+    TickPlan plan = planTick(n, effectsEnabled, hoverMode);
+    if (plan.pointerTest) {
+        updateHoverMode(window);
+        plan = planTick(n, effectsEnabled, hoverMode); // later steps see the new mode
+    }
+    if (plan.targetRefresh)
+        refreshTargetWindow();
+    if (plan.skinNoise)
+        addSkinNoise();
+    if (plan.backBufferRefresh)
+        refreshBackBuffer();
+    if (plan.idleSpinStep)
+        idleSpin = stepSpin(idleSpin);
+    drawBands(plan.bandOffset);
+    if (plan.hoverSpinStep)
+        hoverSpin = stepSpin(hoverSpin);
+    repaintNow(window);
+    if (!plan.keyRepaints)
+        return;
+    for (const KeyEntry &key : keyTable) {
+        if (key.window && (key.animSteps != 0 || plan.evenTick))
+            repaintNow(key.window);
+    }
+}

@@ -1,0 +1,73 @@
+#include "render/background_effects.h"
+
+#include "app/keypad_app.h"
+#include "render/animation_clock.h"
+#include "render/drawing_surfaces.h"
+#include "render/palette.h"
+
+namespace {
+
+// Masked copy: 0 mask bits (the ornament's lines) take the band, 1 bits keep the frame.
+constexpr DWORD ROP_BAND = 0xCCAA0029;
+
+bool pointerOverKeypad() { return hoverMode == HOVER_BODY || hoverMode == HOVER_KEY; }
+
+} // namespace
+
+UINT bandRectangleLefts(UINT offset, int (&lefts)[BAND_RECT_MAX])
+{
+    UINT count = 0;
+    int left = static_cast<int>(offset) + 1;
+    do { // the first rectangle is always drawn
+        lefts[count++] = left;
+        left += BAND_RECT_SPACING;
+    } while (left + BAND_RECT_WIDTH < KEYPAD_WIDTH && count < BAND_RECT_MAX);
+    return count;
+}
+
+void addSkinNoise()
+{
+    if (hoverMode == HOVER_OFF)
+        return;
+    for (UINT i = 0; i < NOISE_PIXELS; ++i) {
+        int x = static_cast<int>(nextRandom() % KEYPAD_WIDTH);
+        int y = static_cast<int>(nextRandom() % KEYPAD_HEIGHT);
+        UINT grey = nextRandom() & 0x3F;
+        SetPixel(SkinSurface.dc, x, y, grey * 0x010101);
+    }
+}
+
+void refreshBackBuffer()
+{
+    BitBlt(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, SkinSurface.dc, 0, 0, SRCCOPY);
+    if (!pointerOverKeypad())
+        return;
+    for (UINT i = 0; i < SPARKLE_COUNT; ++i) {
+        int x = static_cast<int>(nextRandom() % KEYPAD_WIDTH);
+        int y = static_cast<int>(nextRandom() % KEYPAD_HEIGHT);
+        SetPixel(BackBuffer.dc, x, y, palette.SparkColor);
+    }
+}
+
+void drawBands(UINT offset)
+{
+    HDC band = BandSurface.dc;
+    SelectObject(band, GetStockObject(DC_BRUSH));
+    SetDCBrushColor(band, hoverMode == HOVER_OFF ? palette.BaseColor : palette.IdleInk);
+    PatBlt(band, 0, 0, KEYPAD_WIDTH, BAND_HEIGHT, PATCOPY);
+
+    if (effectsEnabled && hoverMode == HOVER_BODY) {
+        SelectObject(band, GetStockObject(DC_PEN));
+        int lefts[BAND_RECT_MAX];
+        UINT count = bandRectangleLefts(offset, lefts);
+        for (UINT i = 0; i < count; ++i) {
+            SetDCPenColor(band, palette.BandEdgeInk);
+            SetDCBrushColor(band, palette.SparkColor);
+            Rectangle(band, lefts[i], 0, lefts[i] + BAND_RECT_WIDTH, BAND_RECT_HEIGHT);
+        }
+    }
+
+    MaskBlt(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, BAND_HEIGHT, band, 0, 0, BandMask, 0, 0, ROP_BAND);
+    MaskBlt(BackBuffer.dc, 0, BOTTOM_BAND_TOP, KEYPAD_WIDTH, BAND_HEIGHT, band, 0, 0, BandMask, 0,
+            0, ROP_BAND);
+}

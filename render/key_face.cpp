@@ -1,0 +1,156 @@
+#include "render/key_face.h"
+
+#include <cmath>
+
+#include "app/build_settings.h"
+#include "app/keypad_app.h"
+#include "keys/key_table.h"
+#include "keys/key_windows.h"
+#include "render/animation_clock.h"
+#include "render/drawing_surfaces.h"
+#include "render/palette.h"
+
+POINT figurePoints[FIGURE_MAX_POINTS];
+
+namespace {
+
+// Masked copy: 0 mask bits take the source, 1 bits keep the destination.
+constexpr DWORD ROP_GLYPH = 0xCCAA0029;
+
+void drawFigure(HDC dc, const KeyFacePlan &plan)
+{
+    makeFigureVertices(plan.vertexCount, 15.0f, 15.0f, 15.0f, static_cast<float>(plan.rotation));
+    SelectObject(dc, GetStockObject(DC_PEN));
+    SetDCPenColor(dc, plan.pen);
+    const int n = plan.vertexCount;
+    if (plan.mesh) {
+        for (int i = 0; i < n; ++i) {
+            for (int j = i; j < n; ++j) {
+                MoveToEx(dc, figurePoints[i].x, figurePoints[i].y, nullptr);
+                LineTo(dc, figurePoints[j].x, figurePoints[j].y);
+            }
+        }
+    } else {
+        MoveToEx(dc, figurePoints[0].x, figurePoints[0].y, nullptr);
+        for (int i = 1; i < n; ++i)
+            LineTo(dc, figurePoints[i].x, figurePoints[i].y);
+        LineTo(dc, figurePoints[0].x, figurePoints[0].y);
+    }
+}
+
+void prepareTile(const KeyFacePlan &plan)
+{
+    HDC tile = TileSurface.dc;
+    SelectObject(tile, GetStockObject(DC_BRUSH));
+    SetDCBrushColor(tile, plan.fill);
+    PatBlt(tile, 0, 0, KEY_SIZE, KEY_SIZE, PATCOPY);
+    if (!plan.speckled)
+        return;
+    for (UINT i = 0; i < SPECKLE_COUNT; ++i) {
+        UINT row = nextRandom() % SPECKLE_SPAN;
+        UINT column = nextRandom() % SPECKLE_SPAN;
+        SetPixel(tile, column, row, plan.speckle);
+    }
+}
+
+} // namespace
+
+void makeFigureVertices(int count, float centreX, float centreY, float radius, float rotation)
+{
+    if (count > FIGURE_MAX_POINTS)
+        count = FIGURE_MAX_POINTS;
+    double angle = BUILD_ANGLE_BY_DIVISION ? rotation * 3.14159265 / 180
+                                           : rotation * 0.0174532925;
+    const double step = 6.2831853 / count;
+    const double r = static_cast<double>(static_cast<int>(radius));
+    for (int k = 0; k < count; ++k) {
+        angle += step; // by addition: the first vertex lies one step past the rotation
+        figurePoints[k].x = static_cast<LONG>(r * std::cos(angle) + centreX);
+        figurePoints[k].y = static_cast<LONG>(r * std::sin(angle) + centreY);
+    }
+}
+
+int figureCorners(UINT group)
+{
+    static const int corners[GROUP_COUNT] = {3, 3, 6, 5, 4};
+    return corners[group];
+}
+
+KeyFacePlan planKeyFace(UINT anim, UINT animSteps, UINT group)
+{
+    KeyFacePlan plan = {};
+    UINT state = hoverMode < HOVER_KEY ? static_cast<UINT>(ANIM_IDLE) : anim;
+    UINT counter = animSteps;
+    UINT shade = SHADE_DARK;
+    plan.mesh = false;
+    switch (state) {
+    case ANIM_HOVERED:
+        plan.pen = palette.HoverInk;
+        plan.rotation = hoverSpin;
+        shade = SHADE_MEDIUM;
+        plan.vertexCount = figureCorners(group);
+        break;
+    case ANIM_PRESSED:
+        plan.pen = palette.PressInk;
+        shade = SHADE_LIGHT;
+        plan.vertexCount = 10 - static_cast<int>(counter); // grows 5 .. 10
+        plan.mesh = true;
+        if (counter > 0)
+            --counter;
+        break;
+    case ANIM_RELEASED:
+        plan.pen = palette.PressInk;
+        shade = SHADE_MEDIUM;
+        plan.vertexCount = static_cast<int>(counter) + 5; // shrinks 10 .. 5
+        plan.mesh = true;
+        if (counter > 0) {
+            --counter;
+        } else {
+            state = ANIM_HOVERED; // the release has run out: a closed figure again
+            plan.mesh = false;
+        }
+        break;
+    default:
+        plan.pen = palette.IdleInk;
+        plan.rotation = idleSpin;
+        plan.vertexCount = figureCorners(group);
+        break;
+    }
+    if (!effectsEnabled)
+        plan.pen = palette.BaseColor;
+
+    const COLORREF *shades = &palette.GroupShades[group * SHADES_PER_GROUP];
+    if (hoverMode < HOVER_BODY) {
+        plan.fill = palette.BaseColor;
+    } else if (hoverMode == HOVER_KEY && state != ANIM_IDLE) {
+        plan.fill = shades[shade - 1];
+        plan.speckled = true;
+        plan.speckle = shades[shade];
+    } else {
+        plan.fill = shades[shade];
+    }
+    plan.state = state;
+    plan.counter = counter;
+    return plan;
+}
+
+void drawKeyFace(HDC dc, UINT index)
+{
+    KeyEntry &key = keyTable[index];
+    KeyFacePlan plan = planKeyFace(key.anim, key.animSteps, key.group);
+    BitBlt(dc, 0, 0, KEY_SIZE, KEY_SIZE, BackBuffer.dc, key.x, key.y, SRCCOPY);
+    drawFigure(dc, plan);
+    prepareTile(plan);
+    MaskBlt(dc, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, 0, 0, key.glyph, 0, 0, ROP_GLYPH);
+    key.anim = plan.state;
+    key.animSteps = plan.counter;
+}
+
+void paintKeyFace(HWND window)
+{
+    UINT index = keyIndexFromWindow(window);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    drawKeyFace(dc, index);
+    EndPaint(window, &ps);
+}

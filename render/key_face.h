@@ -1,0 +1,35 @@
+// Painting one key: the skin beneath it, its turning outline figure or chord
+// mesh, and its glyph in the key's colours.
+#pragma once
+
+#include <windows.h>
+
+constexpr int FIGURE_MAX_POINTS = 10;
+constexpr UINT SPECKLE_COUNT = 400;
+constexpr UINT SPECKLE_SPAN = 28; // speckles never reach the tile's last two rows and columns
+
+extern POINT figurePoints[FIGURE_MAX_POINTS];
+
+void makeFigureVertices(int count, float centreX, float centreY, float radius, float rotation);
+
+// Corners of the outline figure of a key group.
+int figureCorners(UINT group);
+
+// What one paint of a key draws and what it leaves in the key's state.
+struct KeyFacePlan {
+    UINT state;      // KeyAnim stored back after the paint
+    UINT counter;    // animSteps stored back after the paint
+    bool mesh;       // chords between every pair of vertices instead of a closed figure
+    COLORREF pen;
+    UINT rotation;   // degrees
+    int vertexCount;
+    COLORREF fill;   // glyph colour, or the ground under the speckles
+    bool speckled;
+    COLORREF speckle;
+};
+
+KeyFacePlan planKeyFace(UINT anim, UINT animSteps, UINT group);
+
+// Draws key index onto dc (the key window's client area) and advances its animation.
+void drawKeyFace(HDC dc, UINT index);
+void paintKeyFace(HWND window);

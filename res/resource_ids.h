@@ -1,0 +1,44 @@
+// Resource numbers shared by the code and both resource scripts.
+// The numbers are fixed by the program's design; none is reused within a kind.
+#pragma once
+
+// Strings and dialogs
+#define IDS_APP_TITLE 103
+#define IDD_ABOUTBOX 103
+
+// Icons
+#define IDI_APP 107
+#define IDI_APP_SMALL 108
+
+// Bitmaps: skin and band ornament
+#define IDB_SKIN 129
+#define IDB_BAND_MASK 130
+
+// Bitmaps: key glyph masks, 30 x 30, 1 bit per pixel (153, 155, 157, 160 do not exist)
+#define IDB_GLYPH_DOWN 132
+#define IDB_GLYPH_DIGIT0 133 // digits 0 to 9 are 133 to 142
+#define IDB_GLYPH_ABOUT 143
+#define IDB_GLYPH_BACKSPACE 144
+#define IDB_GLYPH_CLOSE 145
+#define IDB_GLYPH_MINIMIZE 146
+#define IDB_GLYPH_POINT 147
+#define IDB_GLYPH_DELETE 148
+#define IDB_GLYPH_DIVIDE 149
+#define IDB_GLYPH_TAB 150
+#define IDB_GLYPH_ENTER 151
+#define IDB_GLYPH_EQUALS 152
+#define IDB_GLYPH_ESCAPE 154
+#define IDB_GLYPH_LEFT 156
+#define IDB_GLYPH_SUBTRACT 158
+#define IDB_GLYPH_MULTIPLY 159
+#define IDB_GLYPH_ADD 161
+#define IDB_GLYPH_RIGHT 162
+#define IDB_GLYPH_SPACE 163
+#define IDB_GLYPH_UP 164
+
+// Window commands sent to the keypad window
+#define MAINCMD_ABOUT 104
+#define MAINCMD_EXIT 105
+
+// Controls of the plain build's About box
+#define IDC_ABOUT_ICON 2

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Runs a command with a private Xvfb on a display number that is free now
+# and a Wine prefix of its own. Usage: with-xvfb.sh BUILD_DIR COMMAND...
+build="$1"; shift
+here=$(cd "$(dirname "$0")/.." && pwd)
+n=90
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT INT TERM
+export DISPLAY=":$n"
+i=0
+until xdpyinfo >/dev/null 2>&1; do
+    i=$((i + 1))
+    if [ $i -gt 100 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start on :$n" >&2; exit 1; fi
+    sleep 0.1
+done
+# Magenta root, so that the rounded corners show in screenshots.
+xsetroot -solid '#ff00ff'
+export ORVIX_WINEPREFIX="${ORVIX_WINEPREFIX:-$(cd "$build" && pwd)/wineprefix}"
+"$here/tools/wine-prefix.sh" "$ORVIX_WINEPREFIX" || exit 1
+# One wineserver and one set of Wine's own services for the whole run: started
+# per program they cost seconds, and services started under ctest would hold
+# its output pipes open.
+WINEPREFIX="$ORVIX_WINEPREFIX" wineserver -p
+WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    wine wineboot >/dev/null 2>&1 </dev/null
+"$@"
+status=$?
+WINEPREFIX="$ORVIX_WINEPREFIX" wineserver -k 2>/dev/null
+exit $status
