@@ -4,6 +4,8 @@
 #include "keys/key_table.h"
 #include "keys/keystroke.h"
 #include "render/background_effects.h"
+#include "render/drawing_surfaces.h"
+#include "render/key_face.h"
 
 UINT hoverMode;
 UINT32 tickCount;
@@ -68,10 +70,23 @@ void updateHoverMode(HWND window)
 
 namespace {
 
-void repaintNow(HWND window)
+// The tick draws through each window's own DC at once instead of invalidating
+// and updating it: the same pixels, but Wine's invalidate-and-paint round trip
+// costs about 0.3 ms a window, ten times the drawing. A minimized keypad shows
+// nothing and would get no paint either.
+void repaintKeypadNow(HWND window)
 {
-    InvalidateRect(window, nullptr, FALSE);
-    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    drawKeypad(window, dc);
+    ReleaseDC(window, dc);
+}
+
+void repaintKeyNow(UINT index)
+{
+    HWND window = keyTable[index].window;
+    HDC dc = GetDC(window);
+    drawKeyFace(dc, index);
+    ReleaseDC(window, dc);
 }
 
 } // namespace
@@ -95,11 +110,14 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
     drawBands(plan.bandOffset);
     if (plan.hoverSpinStep)
         hoverSpin = stepSpin(hoverSpin);
-    repaintNow(window);
+    if (IsIconic(window))
+        return;
+    repaintKeypadNow(window);
     if (!plan.keyRepaints)
         return;
-    for (const KeyEntry &key : keyTable) {
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        const KeyEntry &key = keyTable[i];
         if (key.window && (key.animSteps != 0 || plan.evenTick))
-            repaintNow(key.window);
+            repaintKeyNow(i);
     }
 }

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Masked copy: 0 mask bits (the ornament's lines) take the band, 1 bits keep the frame.
-constexpr DWORD ROP_BAND = 0xCCAA0029;
-
 bool pointerOverKeypad() { return hoverMode == HOVER_BODY || hoverMode == HOVER_KEY; }
 
 } // namespace
@@ -67,7 +64,7 @@ void drawBands(UINT offset)
         }
     }
 
-    MaskBlt(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, BAND_HEIGHT, band, 0, 0, BandMask, 0, 0, ROP_BAND);
-    MaskBlt(BackBuffer.dc, 0, BOTTOM_BAND_TOP, KEYPAD_WIDTH, BAND_HEIGHT, band, 0, 0, BandMask, 0,
-            0, ROP_BAND);
+    // The ornament's black lines take the band; elsewhere the frame stays.
+    maskedCopy(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, BAND_HEIGHT, band, BandMask);
+    maskedCopy(BackBuffer.dc, 0, BOTTOM_BAND_TOP, KEYPAD_WIDTH, BAND_HEIGHT, band, BandMask);
 }

@@ -9,6 +9,7 @@ Surface BackBuffer;
 HBITMAP BandMask;
 Surface BandSurface;
 Surface TileSurface;
+HDC MaskSurface;
 
 namespace {
 
@@ -57,6 +58,8 @@ HDC createDrawingSurfaces(HWND window)
     TileSurface.bitmap = CreateCompatibleBitmap(windowDc, KEY_SIZE, KEY_SIZE);
     TileSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(TileSurface);
+
+    MaskSurface = CreateCompatibleDC(windowDc);
     return windowDc;
 }
 
@@ -68,16 +71,41 @@ void releaseDrawingSurfaces()
     BandMask = nullptr;
     release(BandSurface);
     release(TileSurface);
+    DeleteDC(MaskSurface);
+    MaskSurface = nullptr;
+}
+
+void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source, HBITMAP mask)
+{
+    if (!mask)
+        return;
+    // Three plain copies instead of MaskBlt, which Wine builds per call from
+    // temporary DCs and bitmaps (about 0.3 ms for one key). XOR the source in,
+    // clear it where the mask is black, XOR it again: black mask pixels end as
+    // the source, white ones as the destination, bit for bit.
+    HGDIOBJ previous = SelectObject(MaskSurface, mask);
+    COLORREF text = SetTextColor(destination, RGB(0, 0, 0));      // mask bits 0
+    COLORREF back = SetBkColor(destination, RGB(255, 255, 255)); // mask bits 1
+    BitBlt(destination, x, y, width, height, source, 0, 0, SRCINVERT);
+    BitBlt(destination, x, y, width, height, MaskSurface, 0, 0, SRCAND);
+    BitBlt(destination, x, y, width, height, source, 0, 0, SRCINVERT);
+    SetBkColor(destination, back);
+    SetTextColor(destination, text);
+    SelectObject(MaskSurface, previous);
+}
+
+void drawKeypad(HWND window, HDC dc)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    BitBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top,
+           BackBuffer.dc, 0, 0, SRCCOPY);
 }
 
 void paintKeypad(HWND window)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    RECT client;
-    GetClientRect(window, &client);
-    // The whole client area on every paint, whatever the update region.
-    BitBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top,
-           BackBuffer.dc, 0, 0, SRCCOPY);
+    drawKeypad(window, dc); // the whole client area, whatever the update region
     EndPaint(window, &ps);
 }

@@ -17,9 +17,20 @@ extern Surface BackBuffer;
 extern HBITMAP BandMask;
 extern Surface BandSurface;
 extern Surface TileSurface;
+extern HDC MaskSurface; // holds a glyph or the band mask only for the length of one copy
+
+// MAKEROP4 of "keep the destination" (mask bits 1) and SRCCOPY (mask bits 0).
+constexpr DWORD MASKED_COPY_ROP = 0xCCAA0029;
+
+// The same pixels as MaskBlt with MASKED_COPY_ROP: where the monochrome mask is
+// 0 (black) the source is copied, where it is 1 (white) the destination stays.
+// A null mask leaves the destination as it is.
+void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source, HBITMAP mask);
 
 // Returns the keypad window's device context, still held: the caller sets the
 // palette and then releases it.
 HDC createDrawingSurfaces(HWND window);
 void releaseDrawingSurfaces();
+// Copies the whole back buffer onto the keypad window's client area.
+void drawKeypad(HWND window, HDC dc);
 void paintKeypad(HWND window);

@@ -14,9 +14,6 @@ POINT figurePoints[FIGURE_MAX_POINTS];
 
 namespace {
 
-// Masked copy: 0 mask bits take the source, 1 bits keep the destination.
-constexpr DWORD ROP_GLYPH = 0xCCAA0029;
-
 void drawFigure(HDC dc, const KeyFacePlan &plan)
 {
     makeFigureVertices(plan.vertexCount, 15.0f, 15.0f, 15.0f, static_cast<float>(plan.rotation));
@@ -141,7 +138,7 @@ void drawKeyFace(HDC dc, UINT index)
     BitBlt(dc, 0, 0, KEY_SIZE, KEY_SIZE, BackBuffer.dc, key.x, key.y, SRCCOPY);
     drawFigure(dc, plan);
     prepareTile(plan);
-    MaskBlt(dc, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, 0, 0, key.glyph, 0, 0, ROP_GLYPH);
+    maskedCopy(dc, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, key.glyph);
     key.anim = plan.state;
     key.animSteps = plan.counter;
 }

@@ -15,8 +15,6 @@ until xdpyinfo >/dev/null 2>&1; do
     if [ $i -gt 100 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start on :$n" >&2; exit 1; fi
     sleep 0.1
 done
-# Magenta root, so that the rounded corners show in screenshots.
-xsetroot -solid '#ff00ff'
 export ORVIX_WINEPREFIX="${ORVIX_WINEPREFIX:-$(cd "$build" && pwd)/wineprefix}"
 "$here/tools/wine-prefix.sh" "$ORVIX_WINEPREFIX" || exit 1
 # One wineserver and one set of Wine's own services for the whole run: started
@@ -25,6 +23,9 @@ export ORVIX_WINEPREFIX="${ORVIX_WINEPREFIX:-$(cd "$build" && pwd)/wineprefix}"
 WINEPREFIX="$ORVIX_WINEPREFIX" wineserver -p
 WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     wine wineboot >/dev/null 2>&1 </dev/null
+# A magenta root, set after Wine's desktop has started, so that the rounded
+# corners show in screenshots.
+xsetroot -solid '#ff00ff'
 "$@"
 status=$?
 WINEPREFIX="$ORVIX_WINEPREFIX" wineserver -k 2>/dev/null

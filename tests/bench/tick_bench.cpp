@@ -1,0 +1,227 @@
+// Tick cost and leak figures of the real keypad window: drives onAnimationTick
+// directly, on a shown keypad, in each pointer state, and prints figures.
+// Usage: tick_bench [ticks-per-state] [soak-ticks]
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/keypad_app.h"
+#include "keys/key_table.h"
+#include "keys/key_windows.h"
+#include "render/animation_clock.h"
+#include "render/background_effects.h"
+#include "render/drawing_surfaces.h"
+#include "render/key_face.h"
+
+namespace {
+
+double ticksPerMicrosecond()
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(frequency.QuadPart) / 1e6;
+}
+
+void pumpMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+struct PointerState {
+    const char *name;
+    int clientX, clientY; // where the pointer rests, in keypad client pixels
+    UINT mode;
+    bool pressing; // keep a key's press animation running
+};
+
+void pointAt(const PointerState &state)
+{
+    RECT rect;
+    GetWindowRect(keypadWindow, &rect);
+    SetCursorPos(rect.left + state.clientX, rect.top + state.clientY);
+    hoverMode = effectsEnabled ? state.mode : HOVER_OFF;
+}
+
+void tick(UINT32 n, const PointerState &state)
+{
+    if (state.pressing && n % 10 == 0) {
+        onKeyPress(9); // digit 5, under the pointer
+        hoveredKey = 9;
+    } else if (state.pressing && n % 10 == 5) {
+        onKeyRelease(9);
+    }
+    onAnimationTick(keypadWindow, WM_TIMER, ANIMATION_TIMER_ID, 0);
+}
+
+template <typename Step> double averageMicroseconds(int runs, double perMicro, Step step)
+{
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < runs; ++i)
+        step();
+    QueryPerformanceCounter(&end);
+    return (end.QuadPart - start.QuadPart) / perMicro / runs;
+}
+
+// Where a tick's time goes, step by step.
+void printStepCosts(double perMicro)
+{
+    const int runs = 50;
+    printf("  steps (mean of %d):\n", runs);
+    printf("    addSkinNoise      %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { addSkinNoise(); }));
+    printf("    refreshBackBuffer %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { refreshBackBuffer(); }));
+    printf("    drawBands         %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { drawBands(0); }));
+    printf("    keypad repaint    %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               InvalidateRect(keypadWindow, nullptr, FALSE);
+               UpdateWindow(keypadWindow);
+           }));
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP face = CreateCompatibleBitmap(screen, KEY_SIZE, KEY_SIZE);
+    HGDIOBJ old = SelectObject(memory, face);
+    printf("    28 key faces, memory DC %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
+               for (UINT i = 0; i < KEY_COUNT; ++i)
+                   drawKeyFace(memory, i);
+           }));
+    printf("    28 glyph MaskBlts %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
+               for (UINT i = 0; i < KEY_COUNT; ++i)
+                   MaskBlt(memory, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, 0, 0, keyTable[i].glyph,
+                           0, 0, 0xCCAA0029);
+           }));
+    printf("    28 empty paints   %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               for (const KeyEntry &key : keyTable) {
+                   HDC dc = GetDC(key.window);
+                   ReleaseDC(key.window, dc);
+               }
+           }));
+    printf("    28 faces via GetDC %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               for (UINT i = 0; i < KEY_COUNT; ++i) {
+                   HDC dc = GetDC(keyTable[i].window);
+                   drawKeyFace(dc, i);
+                   ReleaseDC(keyTable[i].window, dc);
+               }
+           }));
+    printf("    28 BitBlts via GetDC %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               for (UINT i = 0; i < KEY_COUNT; ++i) {
+                   HDC dc = GetDC(keyTable[i].window);
+                   BitBlt(dc, 0, 0, 30, 30, BackBuffer.dc, keyTable[i].x, keyTable[i].y, SRCCOPY);
+                   ReleaseDC(keyTable[i].window, dc);
+               }
+           }));
+    if (getenv("BENCH_NO_REGION")) {
+        SetWindowRgn(keypadWindow, nullptr, TRUE);
+        printf("    (no region) 28 key repaints %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               for (const KeyEntry &key : keyTable) {
+                   InvalidateRect(key.window, nullptr, FALSE);
+                   UpdateWindow(key.window);
+               }
+           }));
+    }
+    SelectObject(memory, old);
+    DeleteObject(face);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    printf("    28 key repaints   %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               for (const KeyEntry &key : keyTable) {
+                   InvalidateRect(key.window, nullptr, FALSE);
+                   UpdateWindow(key.window);
+               }
+           }));
+}
+
+struct Counts {
+    DWORD gdi, user;
+    SIZE_T privateBytes;
+};
+
+Counts counts()
+{
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&memory),
+                         sizeof memory);
+    return {GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), memory.PrivateUsage};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int ticksPerState = argc > 1 ? atoi(argv[1]) : 2000;
+    const int soakTicks = argc > 2 ? atoi(argv[2]) : 100000;
+#ifdef ORVIX_PLAIN_BUILD
+    const char *build = "plain";
+#else
+    const char *build = "full";
+#endif
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    LoadStringW(instance, 103, windowTitle, TITLE_CAPACITY);
+    registerWindowClasses(instance);
+    if (!createKeypadWindow(instance, SW_SHOWNORMAL)) {
+        fprintf(stderr, "no keypad window\n");
+        return 1;
+    }
+    KillTimer(keypadWindow, ANIMATION_TIMER_ID); // the bench drives the ticks
+    ShowWindow(keypadWindow, SW_RESTORE);        // a minimized keypad paints nothing
+    pumpMessages();
+
+    const PointerState states[] = {
+        {"away", -200, -200, HOVER_AWAY, false},
+        {"over the body", 10, 120, HOVER_BODY, false},
+        {"over a key, pressing", 130, 100, HOVER_KEY, true},
+    };
+    const double perMicro = ticksPerMicrosecond();
+    UINT32 n = 0;
+    printf("build %s: %d ticks per state\n", build, ticksPerState);
+    for (const PointerState &state : states) {
+        pointAt(state);
+        std::vector<double> times;
+        times.reserve(ticksPerState);
+        for (int i = 0; i < ticksPerState; ++i) {
+            LARGE_INTEGER start, end;
+            QueryPerformanceCounter(&start);
+            tick(++n, state);
+            QueryPerformanceCounter(&end);
+            times.push_back((end.QuadPart - start.QuadPart) / perMicro);
+            pumpMessages();
+        }
+        std::sort(times.begin(), times.end());
+        double median = times[times.size() / 2];
+        double p99 = times[times.size() * 99 / 100];
+        if (state.mode == HOVER_BODY)
+            printStepCosts(perMicro);
+        printf("  %-22s median %7.0f us (%5.2f%% of 30 ms)   p99 %7.0f us (%5.2f%%)\n",
+               state.name, median, median / 300.0, p99, p99 / 300.0);
+    }
+
+    Counts before = counts();
+    const PointerState &busy = states[2];
+    pointAt(busy);
+    for (int i = 0; i < soakTicks; ++i) {
+        tick(++n, busy);
+        if (i % 64 == 0)
+            pumpMessages();
+    }
+    pumpMessages();
+    Counts after = counts();
+    printf("  soak %d ticks: GDI objects %lu -> %lu, USER objects %lu -> %lu, private bytes %zu "
+           "-> %zu\n",
+           soakTicks, before.gdi, after.gdi, before.user, after.user, before.privateBytes,
+           after.privateBytes);
+    DestroyWindow(keypadWindow);
+    return before.gdi == after.gdi && before.user == after.user ? 0 : 2;
+}

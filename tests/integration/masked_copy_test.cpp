@@ -1,0 +1,142 @@
+// The keypad copies glyphs and bands through their masks with three plain
+// copies; they must give exactly the pixels of MaskBlt with the same masks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/drawing_surfaces.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+constexpr int W = 61, H = 37; // odd sizes: rows of every padding
+
+struct Canvas {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+};
+
+Canvas makeCanvas(HDC screen, const std::vector<UINT32> &pixels)
+{
+    Canvas c;
+    c.dc = CreateCompatibleDC(screen);
+    c.bitmap = CreateCompatibleBitmap(screen, W, H);
+    c.previous = SelectObject(c.dc, c.bitmap);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SetDIBits(c.dc, c.bitmap, 0, H, pixels.data(), &info, DIB_RGB_COLORS);
+    return c;
+}
+
+std::vector<UINT32> pixelsOf(const Canvas &c)
+{
+    std::vector<UINT32> pixels(W * H);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SelectObject(c.dc, c.previous); // GetDIBits wants the bitmap out of any DC
+    GetDIBits(c.dc, c.bitmap, 0, H, pixels.data(), &info, DIB_RGB_COLORS);
+    SelectObject(c.dc, c.bitmap);
+    for (UINT32 &p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+void destroy(Canvas &c)
+{
+    SelectObject(c.dc, c.previous);
+    DeleteObject(c.bitmap);
+    DeleteDC(c.dc);
+}
+
+std::vector<UINT32> noise(UINT32 seed)
+{
+    std::vector<UINT32> pixels(W * H);
+    for (UINT32 &p : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed >> 8;
+    }
+    return pixels;
+}
+
+HBITMAP noiseMask(UINT32 seed)
+{
+    const int stride = ((W + 15) / 16) * 2; // CreateBitmap rows are WORD aligned
+    std::vector<BYTE> bits(stride * H);
+    for (BYTE &b : bits) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<BYTE>(seed >> 24);
+    }
+    return CreateBitmap(W, H, 1, 1, bits.data());
+}
+
+class MaskedCopy : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        screen = GetDC(nullptr);
+        MaskSurface = CreateCompatibleDC(screen);
+    }
+    void TearDown() override
+    {
+        DeleteDC(MaskSurface);
+        MaskSurface = nullptr;
+        ReleaseDC(nullptr, screen);
+    }
+
+    // The destination after MaskBlt and after maskedCopy, from the same start.
+    void compare(HBITMAP mask, bool expectChange, int width = W, int height = H)
+    {
+        Canvas source = makeCanvas(screen, noise(7));
+        Canvas viaMaskBlt = makeCanvas(screen, noise(11));
+        Canvas viaCopies = makeCanvas(screen, noise(11));
+        const std::vector<UINT32> before = pixelsOf(viaCopies);
+
+        MaskBlt(viaMaskBlt.dc, 0, 0, width, height, source.dc, 0, 0, mask, 0, 0, MASKED_COPY_ROP);
+        maskedCopy(viaCopies.dc, 0, 0, width, height, source.dc, mask);
+
+        const std::vector<UINT32> want = pixelsOf(viaMaskBlt);
+        const std::vector<UINT32> got = pixelsOf(viaCopies);
+        int differing = 0;
+        for (int i = 0; i < W * H; ++i)
+            differing += want[i] != got[i];
+        EXPECT_EQ(differing, 0) << "pixels unlike MaskBlt";
+        EXPECT_EQ(got != before, expectChange);
+        destroy(source);
+        destroy(viaMaskBlt);
+        destroy(viaCopies);
+    }
+
+    HDC screen = nullptr;
+};
+
+TEST_F(MaskedCopy, GivesThePixelsOfMaskBltForRandomMasks)
+{
+    for (UINT32 seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        HBITMAP mask = noiseMask(seed);
+        compare(mask, true);
+        DeleteObject(mask);
+    }
+}
+
+TEST_F(MaskedCopy, GivesThePixelsOfMaskBltForEveryKeyGlyph)
+{
+    const UINT glyphs[] = {132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146,
+                           147, 148, 149, 150, 151, 152, 154, 156, 158, 159, 161, 162, 163, 164};
+    for (UINT id : glyphs) {
+        SCOPED_TRACE(id);
+        HBITMAP glyph = static_cast<HBITMAP>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+        ASSERT_NE(glyph, nullptr);
+        compare(glyph, true, 30, 30);
+        DeleteObject(glyph);
+    }
+}
+
+TEST_F(MaskedCopy, WithoutAMaskLeavesTheDestination)
+{
+    compare(nullptr, false);
+}
+
+} // namespace
