@@ -22,7 +22,14 @@ inline DWORD gdiObjectCount()
         UINT64 userPointer;
     };
     static_assert(sizeof(HandleEntry) == 24, "handle table entry layout");
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds" // MinGW's __readgsqword under -O2
+#endif
     const BYTE *peb = reinterpret_cast<const BYTE *>(NtCurrentTeb()->ProcessEnvironmentBlock);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     const HandleEntry *table = *reinterpret_cast<const HandleEntry *const *>(peb + 0xF8);
     if (!table)
         return 0;

@@ -1,0 +1,244 @@
+// The About box of each build: its template, what the dialog shows, how it
+// ends, and that the keypad keeps moving behind it.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "keypad_fixture.h"
+
+#include "app/about_box.h"
+#include "app/keypad_app.h"
+#include "render/animation_clock.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+struct Control {
+    WORD classAtom; // 0x80 button, 0x82 static
+    WORD id;
+    std::wstring text; // empty with an icon number
+    WORD icon;
+};
+
+struct AboutLayout {
+    const wchar_t *caption;
+    short x, y, cx, cy;
+    std::vector<Control> controls;
+};
+
+const wchar_t COPYRIGHT[] = L"Copyright \u00A9 2026 Velicor";
+
+#ifdef ORVIX_PLAIN_BUILD
+const AboutLayout EXPECTED = {L"About",
+                              22,
+                              17,
+                              230,
+                              75,
+                              {{0x82, 2, L"", IDI_APP},
+                               {0x82, 0xFFFF, L"Orvix Version 1.0", 0},
+                               {0x82, 0xFFFF, COPYRIGHT, 0},
+                               {0x80, IDOK, L"OK", 0}}};
+#else
+const AboutLayout EXPECTED = {L"About Orvane",
+                              22,
+                              17,
+                              179,
+                              96,
+                              {{0x80, IDOK, L"OK", 0},
+                               {0x82, 0xFFFF, L"Orvane ver 1.4", 0},
+                               {0x82, 0xFFFF, COPYRIGHT, 0},
+                               {0x82, 0xFFFF, L"www.velicor.example", 0},
+                               {0x82, 0xFFFF, L"", IDI_APP}}};
+#endif
+
+// Reads a string or an ordinal (0xFFFF, number) of a dialog template.
+const WORD *readField(const WORD *p, std::wstring &text, WORD &ordinal)
+{
+    text.clear();
+    ordinal = 0;
+    if (*p == 0xFFFF) {
+        ordinal = p[1];
+        return p + 2;
+    }
+    while (*p)
+        text.push_back(static_cast<wchar_t>(*p++));
+    return p + 1;
+}
+
+const WORD *alignToDword(const WORD *p)
+{
+    return reinterpret_cast<const WORD *>((reinterpret_cast<ULONG_PTR>(p) + 3) & ~ULONG_PTR(3));
+}
+
+TEST(AboutBox, TemplateHoldsTheBuildsLayout)
+{
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(IDD_ABOUTBOX), RT_DIALOG);
+    ASSERT_NE(found, nullptr);
+    const DLGTEMPLATE *dialog =
+        static_cast<const DLGTEMPLATE *>(LockResource(LoadResource(module, found)));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->style, DWORD(DS_MODALFRAME | DS_SETFONT | WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(dialog->dwExtendedStyle, 0u);
+    EXPECT_EQ(dialog->x, EXPECTED.x);
+    EXPECT_EQ(dialog->y, EXPECTED.y);
+    EXPECT_EQ(dialog->cx, EXPECTED.cx);
+    EXPECT_EQ(dialog->cy, EXPECTED.cy);
+    ASSERT_EQ(dialog->cdit, EXPECTED.controls.size());
+
+    std::wstring text;
+    WORD ordinal;
+    const WORD *p = reinterpret_cast<const WORD *>(dialog + 1);
+    p = readField(p, text, ordinal); // menu
+    EXPECT_TRUE(text.empty() && ordinal == 0);
+    p = readField(p, text, ordinal); // class
+    EXPECT_TRUE(text.empty() && ordinal == 0);
+    p = readField(p, text, ordinal);
+    EXPECT_EQ(text, EXPECTED.caption);
+    EXPECT_EQ(*p++, 8); // point size
+    p = readField(p, text, ordinal);
+    EXPECT_EQ(text, L"System");
+
+    for (const Control &want : EXPECTED.controls) {
+        SCOPED_TRACE(testing::Message() << "control " << (&want - EXPECTED.controls.data()));
+        p = alignToDword(p);
+        const DLGITEMTEMPLATE *item = reinterpret_cast<const DLGITEMTEMPLATE *>(p);
+        EXPECT_EQ(item->id, want.id);
+        EXPECT_TRUE(item->style & WS_VISIBLE);
+        p = reinterpret_cast<const WORD *>(reinterpret_cast<const BYTE *>(item) + 18);
+        p = readField(p, text, ordinal);
+        // The class by atom or, as windres writes a CONTROL statement's, by name.
+        const wchar_t *className = want.classAtom == 0x80 ? L"BUTTON" : L"STATIC";
+        EXPECT_TRUE(ordinal == want.classAtom || lstrcmpiW(text.c_str(), className) == 0)
+            << "class " << ordinal;
+        p = readField(p, text, ordinal);
+        EXPECT_EQ(text, want.text);
+        EXPECT_EQ(ordinal, want.icon);
+        p += 1 + *p / 2; // creation data
+    }
+}
+
+// Opened as the program opens it; looked at from inside its modal loop.
+TEST(AboutBox, ShowsTheTemplateWithTheFocusOnOk)
+{
+    appInstance = GetModuleHandleW(nullptr);
+    bool inspected = false;
+    DialogWatcher watcher([&](HWND dialog) {
+        inspected = true;
+        wchar_t caption[64] = {};
+        GetWindowTextW(dialog, caption, 64);
+        EXPECT_STREQ(caption, EXPECTED.caption);
+        EXPECT_EQ(GetWindowLongPtrW(dialog, GWL_STYLE) & (WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
+                  LONG_PTR(WS_CAPTION | WS_SYSMENU | DS_MODALFRAME));
+
+        // The client area is the template's size in dialog units.
+        RECT units = {0, 0, EXPECTED.cx, EXPECTED.cy};
+        MapDialogRect(dialog, &units);
+        RECT client;
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(client.right, units.right);
+        EXPECT_EQ(client.bottom, units.bottom);
+        EXPECT_GT(units.right, EXPECTED.cx); // a dialog unit is more than a pixel here
+
+        size_t index = 0;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT), ++index) {
+            SCOPED_TRACE(testing::Message() << "child " << index);
+            if (index >= EXPECTED.controls.size())
+                break;
+            const Control &want = EXPECTED.controls[index];
+            wchar_t className[32] = {};
+            GetClassNameW(child, className, 32);
+            EXPECT_STREQ(className, want.classAtom == 0x80 ? L"Button" : L"Static");
+            EXPECT_EQ(GetDlgCtrlID(child) & 0xFFFF, want.id);
+            if (want.icon) {
+                EXPECT_NE(SendMessageW(child, STM_GETICON, 0, 0), 0);
+            } else {
+                wchar_t text[64] = {};
+                GetWindowTextW(child, text, 64);
+                EXPECT_EQ(std::wstring(text), want.text);
+            }
+        }
+        EXPECT_EQ(index, EXPECTED.controls.size());
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+        EXPECT_TRUE(SendMessageW(GetDlgItem(dialog, IDOK), WM_GETDLGCODE, 0, 0) &
+                    DLGC_DEFPUSHBUTTON);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    EXPECT_EQ(
+        DialogBoxParamW(appInstance, MAKEINTRESOURCEW(IDD_ABOUTBOX), nullptr, aboutDlgProc, 0),
+        IDOK);
+    EXPECT_TRUE(inspected);
+    EXPECT_FALSE(watcher.timedOut());
+}
+
+// OK ends with 1; Cancel, Close and Escape with 2; other commands leave it open.
+TEST(AboutBox, EndsWithTheCommandThatClosedIt)
+{
+    appInstance = GetModuleHandleW(nullptr);
+    struct Row {
+        const char *name;
+        UINT message;
+        WPARAM wParam;
+        bool toFocus; // sent to the focused control, as the keyboard would
+        INT_PTR result;
+    } rows[] = {
+        {"OK", WM_COMMAND, IDOK, false, IDOK},
+        {"Cancel", WM_COMMAND, IDCANCEL, false, IDCANCEL},
+        {"system menu Close", WM_SYSCOMMAND, SC_CLOSE, false, IDCANCEL},
+        {"Escape", WM_KEYDOWN, VK_ESCAPE, true, IDCANCEL},
+        {"Return", WM_KEYDOWN, VK_RETURN, true, IDOK},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        int calls = 0;
+        bool openAfterOtherCommand = false;
+        DialogWatcher watcher([&](HWND dialog) {
+            // First an unknown command, which must leave the box open.
+            if (calls++ == 0) {
+                PostMessageW(dialog, WM_COMMAND, 3, 0);
+                return false;
+            }
+            openAfterOtherCommand = IsWindowVisible(dialog) != FALSE;
+            PostMessageW(row.toFocus ? GetFocus() : dialog, row.message, row.wParam, 0);
+            return true;
+        });
+        EXPECT_EQ(
+            DialogBoxParamW(appInstance, MAKEINTRESOURCEW(IDD_ABOUTBOX), nullptr, aboutDlgProc, 0),
+            row.result);
+        EXPECT_TRUE(openAfterOtherCommand);
+        EXPECT_FALSE(watcher.timedOut());
+        EXPECT_EQ(findThreadDialog(), nullptr);
+    }
+}
+
+using AboutBoxOverKeypad = KeypadTest;
+
+TEST_F(AboutBoxOverKeypad, TheClockKeepsTickingWhileTheBoxIsOpen)
+{
+    makeKeypad();
+    restoreKeypad();
+    UINT32 ticksAtOpen = 0;
+    bool seen = false;
+    DialogWatcher watcher([&](HWND dialog) {
+        if (!seen) {
+            seen = true;
+            ticksAtOpen = tickCount;
+            EXPECT_FALSE(IsWindowEnabled(keypad)); // modal to the keypad
+            return false;
+        }
+        if (tickCount < ticksAtOpen + 5)
+            return false;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(watcher.timedOut());
+    EXPECT_GE(tickCount, ticksAtOpen + 5);
+    EXPECT_TRUE(IsWindowEnabled(keypad));
+}
+
+} // namespace

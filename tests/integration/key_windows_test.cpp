@@ -1,0 +1,289 @@
+// The 28 key windows: where they stand, what a click does to their state,
+// what it sends, and which window receives the keystrokes.
+#include <windows.h>
+
+#include <vector>
+
+#include "keypad_fixture.h"
+
+#include "app/keypad_app.h"
+#include "keys/key_table.h"
+#include "keys/key_windows.h"
+#include "keys/keystroke.h"
+
+namespace {
+
+struct KeyMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<KeyMessage> received;
+
+LRESULT CALLBACK recordKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+        received.push_back({message, wParam, lParam});
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A plain application window of this process, standing where the keypad is not.
+HWND makeTargetWindow(int left)
+{
+    static ATOM atom = [] {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = recordKeys;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"IntegrationKeyTarget";
+        return RegisterClassW(&wc);
+    }();
+    EXPECT_NE(atom, 0);
+    return CreateWindowExW(0, L"IntegrationKeyTarget", L"target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                           left, 500, 200, 120, nullptr, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+}
+
+bool bringToFront(HWND window)
+{
+    SetForegroundWindow(window);
+    // Wine completes the activation through the message queue.
+    return pumpUntil([window] { return GetForegroundWindow() == window; }, 2000);
+}
+
+using KeyWindows = KeypadTest;
+
+TEST_F(KeyWindows, TwentyEightChildrenStandInTheGridWithTheirIndex)
+{
+    makeKeypad();
+    restoreKeypad();
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(keypad, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    EXPECT_EQ(children.size(), 28u);
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        SCOPED_TRACE(testing::Message() << "key " << i);
+        HWND window = keyTable[i].window;
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_EQ(GetParent(window), keypad);
+        wchar_t className[32] = {};
+        GetClassNameW(window, className, 32);
+        EXPECT_STREQ(className, L"SubKeysClass");
+        EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & (WS_CHILD | WS_VISIBLE),
+                  LONG_PTR(WS_CHILD | WS_VISIBLE));
+        EXPECT_EQ(GetWindowLongPtrW(window, GWLP_USERDATA), LONG_PTR(i));
+        EXPECT_EQ(keyIndexFromWindow(window), i);
+        RECT rect;
+        GetWindowRect(window, &rect);
+        MapWindowPoints(nullptr, keypad, reinterpret_cast<POINT *>(&rect), 2);
+        EXPECT_EQ(rect.left, 25 + 45 * int(i / 4));
+        EXPECT_EQ(rect.top, 40 + 45 * int(i % 4));
+        EXPECT_EQ(rect.right - rect.left, 30);
+        EXPECT_EQ(rect.bottom - rect.top, 30);
+        // The key's own window is what the pointer finds over its middle.
+        EXPECT_EQ(ChildWindowFromPoint(keypad, POINT{rect.left + 15, rect.top + 15}), window);
+    }
+}
+
+// Left button down presses the key for 5 steps, up releases it for 5; other buttons do nothing.
+TEST_F(KeyWindows, ButtonMessagesPressAndReleaseTheKey)
+{
+    makeKeypad();
+    stopClock();
+    struct Row {
+        UINT index;
+        UINT message;
+        UINT anim, steps;
+        UINT wantAnim, wantSteps;
+    } rows[] = {
+        {4, WM_LBUTTONDOWN, ANIM_IDLE, 0, ANIM_PRESSED, 5},
+        {4, WM_LBUTTONDOWN, ANIM_HOVERED, 0, ANIM_PRESSED, 5},
+        {9, WM_LBUTTONDOWN, ANIM_RELEASED, 2, ANIM_PRESSED, 5},
+        {9, WM_LBUTTONDOWN, ANIM_PRESSED, 1, ANIM_PRESSED, 5},
+        {4, WM_LBUTTONUP, ANIM_PRESSED, 3, ANIM_RELEASED, 5},
+        {9, WM_LBUTTONUP, ANIM_HOVERED, 0, ANIM_RELEASED, 5},
+        {9, WM_LBUTTONUP, ANIM_IDLE, 0, ANIM_RELEASED, 5},
+        {4, WM_RBUTTONDOWN, ANIM_HOVERED, 0, ANIM_HOVERED, 0},
+        {4, WM_RBUTTONUP, ANIM_PRESSED, 2, ANIM_PRESSED, 2},
+        {9, WM_MBUTTONDOWN, ANIM_IDLE, 0, ANIM_IDLE, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << row.index << " message 0x" << std::hex
+                                        << row.message << " anim " << row.anim);
+        KeyEntry &key = keyTable[row.index];
+        key.anim = row.anim;
+        key.animSteps = row.steps;
+        SendMessageW(key.window, row.message, row.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                     MAKELPARAM(15, 15));
+        EXPECT_EQ(key.anim, row.wantAnim);
+        EXPECT_EQ(key.animSteps, row.wantSteps);
+        for (UINT other = 0; other < KEY_COUNT; ++other) {
+            if (other != row.index) {
+                EXPECT_EQ(keyTable[other].anim, UINT(ANIM_IDLE)) << "key " << other;
+            }
+        }
+        key.anim = ANIM_IDLE;
+        key.animSteps = 0;
+    }
+    pumpPending();
+}
+
+// A click types the key's code into the target window, as one press and one release.
+TEST_F(KeyWindows, AClickTypesIntoTheTargetWindow)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    HWND target = makeTargetWindow(600);
+    ASSERT_TRUE(bringToFront(target));
+    struct Row {
+        UINT index;
+        WPARAM vk;
+    } rows[] = {
+        {4, '7'},     {7, '0'},       {16, VK_MULTIPLY}, {20, VK_DIVIDE},  {3, VK_RETURN},
+        {1, VK_BACK}, {27, VK_RIGHT}, {22, VK_UP},       {15, VK_DECIMAL},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << row.index);
+        targetWindow = target;
+        received.clear();
+        HWND key = keyTable[row.index].window;
+        SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
+        SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+        auto ups = [] {
+            for (const KeyMessage &m : received)
+                if (m.message == WM_KEYUP)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(pumpUntil(ups, 2000));
+        pumpPending();
+        std::vector<KeyMessage> keys;
+        for (const KeyMessage &m : received)
+            if (m.message != WM_CHAR)
+                keys.push_back(m);
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[0].message, UINT(WM_KEYDOWN));
+        EXPECT_EQ(keys[1].message, UINT(WM_KEYUP));
+        for (const KeyMessage &m : keys) {
+            EXPECT_EQ(m.wParam, row.vk);
+            EXPECT_EQ((m.lParam >> 24) & 1, 0) << "no extended flag";
+        }
+        EXPECT_EQ(GetForegroundWindow(), target);
+    }
+}
+
+// The command keys act on the keypad instead of typing.
+TEST_F(KeyWindows, CommandKeysMinimizeCloseAndShowTheAboutBox)
+{
+    struct Row {
+        UINT index;
+        bool iconic;
+        bool closes;
+        bool about;
+    } rows[] = {
+        {24, true, false, false},
+        {26, false, false, true},
+        {25, false, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << row.index);
+        if (!keypad) {
+            makeKeypad();
+            stopClock(); // the clock would move the key on while the About box is up
+        }
+        restoreKeypad();
+        received.clear();
+        HWND key = keyTable[row.index].window;
+        DialogWatcher watcher([](HWND dialog) {
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
+        SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+        EXPECT_EQ(watcher.sawDialog(), row.about);
+        if (row.closes) {
+            // Posted, so the keypad outlives the button-up handler.
+            EXPECT_TRUE(IsWindow(keypad));
+            EXPECT_TRUE(pumpUntil([this] { return !IsWindow(keypad); }, 2000));
+            keypad = nullptr;
+            continue;
+        }
+        pumpPending();
+        EXPECT_TRUE(IsWindow(keypad));
+        EXPECT_EQ(IsIconic(keypad) != FALSE, row.iconic);
+        EXPECT_EQ(keyTable[row.index].anim, UINT(ANIM_RELEASED));
+        EXPECT_TRUE(received.empty());
+    }
+}
+
+TEST_F(KeyWindows, TargetFollowsTheForegroundButNeverTheKeypad)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    HWND first = makeTargetWindow(600);
+    HWND second = makeTargetWindow(850);
+    struct Row {
+        const char *name;
+        HWND front; // nullptr: no foreground window at all
+        HWND want;
+    } rows[] = {
+        {"another window", second, second},
+        {"the first window again", first, first},
+        {"the keypad itself", keypad, first},
+        {"no foreground window", nullptr, first},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        targetWindow = first;
+        if (row.front) {
+            ASSERT_TRUE(bringToFront(row.front));
+        } else {
+            // With every window hidden nothing is in front.
+            for (HWND window : {first, second, keypad})
+                ShowWindow(window, SW_HIDE);
+            ASSERT_TRUE(pumpUntil([] { return GetForegroundWindow() == nullptr; }, 2000));
+        }
+        refreshTargetWindow();
+        EXPECT_EQ(targetWindow, row.want);
+    }
+}
+
+TEST(Keystroke, IsOnePressAndOneReleaseOfTheLowByte)
+{
+    struct Row {
+        UINT code;
+        WORD vk;
+    } rows[] = {
+        {'7', 0x37},
+        {VK_MULTIPLY, VK_MULTIPLY},
+        {VK_RETURN, VK_RETURN},
+        {VK_RIGHT, VK_RIGHT},
+        {0x1FF, 0xFF},
+        {0x12345, 0x45},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << row.code);
+        INPUT records[2];
+        FillMemory(records, sizeof records, 0xCD);
+        fillKeystroke(row.code, records);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(records[i].type, DWORD(INPUT_KEYBOARD));
+            EXPECT_EQ(records[i].ki.wVk, row.vk);
+            EXPECT_EQ(records[i].ki.wScan, 0);
+            EXPECT_EQ(records[i].ki.dwFlags, i == 0 ? 0u : DWORD(KEYEVENTF_KEYUP));
+            EXPECT_EQ(records[i].ki.time, 0u);
+            EXPECT_EQ(records[i].ki.dwExtraInfo, 0u);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+#include "keypad_fixture.h"
+
+#include "app/keypad_app.h"
+#include "app/saved_position.h"
+#include "render/animation_clock.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+COLORREF fromBgra(UINT32 bgra)
+{
+    return RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
+}
+
+BITMAPINFO topDownInfo(int width, int height)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+DialogWatcher *activeWatcher;
+
+BOOL CALLBACK findDialog(HWND window, LPARAM found)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND *>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Under Wine with no window manager, hiding or destroying a managed window
+// (the keypad is one: WS_EX_APPWINDOW) waits two seconds for a window manager
+// that never answers. The X11 driver reads this per-program setting when a
+// process starts, so the listing run sets it for every test process after it.
+// Windows has no such key and the setting is skipped there.
+bool leaveWindowsUnmanagedUnderWine()
+{
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        return false;
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const wchar_t *name = path;
+    for (const wchar_t *c = path; *c; ++c) {
+        if (*c == L'\\' || *c == L'/')
+            name = c + 1;
+    }
+    wchar_t keyName[MAX_PATH + 64];
+    wsprintfW(keyName, L"Software\\Wine\\AppDefaults\\%s\\X11 Driver", name);
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    const wchar_t value[] = L"N";
+    RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE *>(value), sizeof value);
+    RegCloseKey(key);
+    return true;
+}
+
+[[maybe_unused]] const bool windowsUnmanaged = leaveWindowsUnmanagedUnderWine();
+
+} // namespace
+
+Pixels capturePixels(HDC dc, int x, int y, int width, int height)
+{
+    Pixels pixels;
+    pixels.width = width;
+    pixels.height = height;
+    BITMAPINFO info = topDownInfo(width, height);
+    void *bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC copy = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(copy, dib);
+    BitBlt(copy, 0, 0, width, height, dc, x, y, SRCCOPY);
+    GdiFlush();
+    const UINT32 *words = static_cast<const UINT32 *>(bits);
+    pixels.data.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < pixels.data.size(); ++i)
+        pixels.data[i] = fromBgra(words[i]);
+    SelectObject(copy, old);
+    DeleteDC(copy);
+    DeleteObject(dib);
+    return pixels;
+}
+
+Pixels bitmapPixels(HBITMAP bitmap)
+{
+    Pixels pixels;
+    BITMAP header = {};
+    if (!bitmap || !GetObjectW(bitmap, sizeof header, &header))
+        return pixels;
+    pixels.width = header.bmWidth;
+    pixels.height = header.bmHeight;
+    BITMAPINFO info = topDownInfo(header.bmWidth, header.bmHeight);
+    std::vector<UINT32> words(static_cast<size_t>(header.bmWidth) * header.bmHeight);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, header.bmHeight, words.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    pixels.data.resize(words.size());
+    for (size_t i = 0; i < words.size(); ++i)
+        pixels.data[i] = fromBgra(words[i]);
+    return pixels;
+}
+
+Pixels loadResourceBitmapPixels(UINT id)
+{
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    Pixels pixels = bitmapPixels(bitmap);
+    DeleteObject(bitmap);
+    return pixels;
+}
+
+void pumpPending()
+{
+    MSG msg;
+    for (int i = 0; i < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT)
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool pumpUntil(const std::function<bool()> &condition, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        pumpPending();
+        if (condition())
+            return true;
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void deletePositionKey()
+{
+    RegDeleteKeyW(HKEY_CURRENT_USER, POSITION_KEY);
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Velicor"); // only when left empty
+}
+
+void writePositionValue(const std::vector<BYTE> &bytes, DWORD type)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    LONG result = RegSetValueExW(key, POSITION_VALUE, 0, type, bytes.data(),
+                                 static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+    ASSERT_EQ(result, ERROR_SUCCESS);
+}
+
+bool readPositionValue(std::vector<BYTE> &bytes, DWORD *type)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD length = 0;
+    DWORD kind = 0;
+    LONG result = RegQueryValueExW(key, POSITION_VALUE, nullptr, &kind, nullptr, &length);
+    if (result == ERROR_SUCCESS) {
+        bytes.assign(length, 0);
+        result = RegQueryValueExW(key, POSITION_VALUE, nullptr, &kind, bytes.data(), &length);
+    }
+    RegCloseKey(key);
+    if (type)
+        *type = kind;
+    return result == ERROR_SUCCESS;
+}
+
+std::vector<BYTE> maskedPosition(INT32 left, INT32 top)
+{
+    const UINT32 l = static_cast<UINT32>(left) ^ 0x5A3C96E1u;
+    const UINT32 t = static_cast<UINT32>(top) ^ 0xC3A5695Au;
+    return {BYTE(l), BYTE(l >> 8), BYTE(l >> 16), BYTE(l >> 24),
+            BYTE(t), BYTE(t >> 8), BYTE(t >> 16), BYTE(t >> 24)};
+}
+
+HWND findThreadDialog()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+DialogWatcher::DialogWatcher(std::function<bool(HWND)> onDialog, DWORD timeoutMs)
+    : action(std::move(onDialog)), deadline(GetTickCount() + timeoutMs)
+{
+    activeWatcher = this;
+    timer = SetTimer(nullptr, 0, 20, onTimer);
+}
+
+DialogWatcher::~DialogWatcher()
+{
+    KillTimer(nullptr, timer);
+    activeWatcher = nullptr;
+}
+
+void CALLBACK DialogWatcher::onTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    DialogWatcher *self = activeWatcher;
+    if (!self || self->done)
+        return;
+    HWND dialog = findThreadDialog();
+    if (!dialog)
+        return;
+    self->seen = true;
+    if (static_cast<LONG>(GetTickCount() - self->deadline) > 0) {
+        self->expired = true;
+        self->done = true;
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    self->done = self->action(dialog);
+}
+
+void KeypadTest::SetUp()
+{
+    appInstance = GetModuleHandleW(nullptr);
+    LoadStringW(appInstance, IDS_APP_TITLE, windowTitle, TITLE_CAPACITY);
+    ASSERT_NE(registerWindowClasses(appInstance), 0);
+    deletePositionKey();
+    // Far from the keypad, so no hover reaches it unless a test moves the pointer.
+    SetCursorPos(1200, 1000);
+}
+
+void KeypadTest::TearDown()
+{
+    destroyKeypad();
+    deletePositionKey();
+}
+
+HWND KeypadTest::makeKeypad(int showCommand)
+{
+    EXPECT_EQ(createKeypadWindow(appInstance, showCommand), 1);
+    keypad = keypadWindow;
+    EXPECT_TRUE(IsWindow(keypad));
+    return keypad;
+}
+
+void KeypadTest::restoreKeypad()
+{
+    if (IsIconic(keypad))
+        ShowWindow(keypad, SW_RESTORE);
+    RedrawWindow(keypad, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ASSERT_FALSE(IsIconic(keypad));
+}
+
+void KeypadTest::stopClock()
+{
+    KillTimer(keypad, ANIMATION_TIMER_ID);
+}
+
+void KeypadTest::tick(int count)
+{
+    for (int i = 0; i < count; ++i)
+        onAnimationTick(keypad, WM_TIMER, ANIMATION_TIMER_ID, 0);
+}
+
+void KeypadTest::destroyKeypad()
+{
+    if (keypad && IsWindow(keypad))
+        DestroyWindow(keypad);
+    keypad = nullptr;
+    pumpPending();
+}
+
+POINT KeypadTest::screenPoint(int x, int y) const
+{
+    POINT point = {x, y};
+    ClientToScreen(keypad, &point);
+    return point;
+}

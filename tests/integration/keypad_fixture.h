@@ -1,0 +1,85 @@
+// Shared pieces of the integration tests: a real keypad window, message
+// pumping with a time bound, pixel read-back and the stored-position value.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// A block of pixels read back from a device context or a bitmap, as COLORREFs.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> data;
+
+    COLORREF at(int x, int y) const { return data[static_cast<size_t>(y) * width + x]; }
+    COLORREF &at(int x, int y) { return data[static_cast<size_t>(y) * width + x]; }
+};
+
+// Copies the area through a 32-bit DIB section, so the bitmap selected into
+// dc is never read while selected.
+Pixels capturePixels(HDC dc, int x, int y, int width, int height);
+// A bitmap selected into no device context (glyphs, masks): 0 bits read black.
+Pixels bitmapPixels(HBITMAP bitmap);
+Pixels loadResourceBitmapPixels(UINT id);
+
+// Dispatches what is queued, then keeps pumping until condition() holds or
+// timeoutMs runs out. Returns condition(). WM_QUIT is dropped: every key
+// window posts one when it is destroyed.
+bool pumpUntil(const std::function<bool()> &condition, DWORD timeoutMs = 3000);
+void pumpPending();
+
+// HKCU\Software\Velicor\Keys, value "Param".
+void deletePositionKey();
+void writePositionValue(const std::vector<BYTE> &bytes, DWORD type = REG_BINARY);
+bool readPositionValue(std::vector<BYTE> &bytes, DWORD *type = nullptr);
+// The stored form, built here from the documented masks rather than the program's code.
+std::vector<BYTE> maskedPosition(INT32 left, INT32 top);
+
+// Calls onDialog with the first visible dialog (#32770) of this thread on every
+// timer message of a modal loop, until it returns true. A dialog still open after
+// timeoutMs is cancelled so that a failing test cannot hang.
+class DialogWatcher {
+  public:
+    explicit DialogWatcher(std::function<bool(HWND)> onDialog, DWORD timeoutMs = 5000);
+    ~DialogWatcher();
+    DialogWatcher(const DialogWatcher &) = delete;
+    DialogWatcher &operator=(const DialogWatcher &) = delete;
+
+    bool sawDialog() const { return seen; }
+    bool timedOut() const { return expired; }
+
+  private:
+    static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD);
+    std::function<bool(HWND)> action;
+    DWORD deadline;
+    UINT_PTR timer;
+    bool seen = false;
+    bool done = false;
+    bool expired = false;
+};
+
+HWND findThreadDialog();
+
+// A keypad made exactly as the program makes it, destroyed after each test.
+class KeypadTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // createKeypadWindow with the program's show command; fails the test without a window.
+    HWND makeKeypad(int showCommand = SW_SHOWNORMAL);
+    // The full build starts minimized; tests that look at the window on screen restore it.
+    void restoreKeypad();
+    // The test drives the clock itself through tick().
+    void stopClock();
+    void tick(int count = 1);
+    void destroyKeypad();
+    // Screen point of a point in the keypad's client area.
+    POINT screenPoint(int x, int y) const;
+
+    HWND keypad = nullptr;
+};

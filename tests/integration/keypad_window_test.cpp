@@ -1,0 +1,391 @@
+// The keypad window as the system sees it: classes, styles, shape, hit tests,
+// commands, glyphs and the GDI objects it leaves behind.
+#include <windows.h>
+
+#include "keypad_fixture.h"
+#include "tests/common/gdi_objects.h"
+
+#include "app/build_settings.h"
+#include "app/keypad_app.h"
+#include "app/keypad_window.h"
+#include "keys/key_table.h"
+#include "keys/key_windows.h"
+#include "render/animation_clock.h"
+#include "render/drawing_surfaces.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+// Puts every key back to idle, keeping its window and glyph.
+void resetKeyStates()
+{
+    for (KeyEntry &key : keyTable) {
+        key.anim = ANIM_IDLE;
+        key.animSteps = 0;
+    }
+}
+
+constexpr UINT EXPECTED_BODY_MODE = BUILD_EFFECTS ? 2 : 0;
+constexpr UINT EXPECTED_KEY_MODE = BUILD_EFFECTS ? 3 : 0;
+
+using KeypadWindow = KeypadTest;
+
+TEST_F(KeypadWindow, ClassesAreRegisteredWithTheirFields)
+{
+    const HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    struct Row {
+        const char *trace;
+        const wchar_t *name;
+        WNDPROC procedure;
+        int extraBytes;
+        bool icons;
+    } rows[] = {
+        {"keypad", L"OrvaneClass", keypadWndProc, 0, true},
+        {"key", L"SubKeysClass", keyWndProc, 8, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.trace);
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof wc;
+        ASSERT_TRUE(GetClassInfoExW(appInstance, row.name, &wc));
+        EXPECT_EQ(wc.style, UINT(CS_HREDRAW | CS_VREDRAW));
+        EXPECT_EQ(wc.style, 3u);
+        EXPECT_EQ(wc.lpfnWndProc, row.procedure);
+        EXPECT_EQ(wc.cbClsExtra, 0);
+        EXPECT_EQ(wc.cbWndExtra, row.extraBytes);
+        EXPECT_EQ(wc.hInstance, appInstance);
+        EXPECT_EQ(wc.hCursor, arrow);
+        EXPECT_EQ(wc.hbrBackground, black);
+        EXPECT_EQ(wc.lpszMenuName, nullptr);
+        EXPECT_EQ(wc.hIcon != nullptr, row.icons);
+        EXPECT_EQ(wc.hIconSm != nullptr, row.icons);
+    }
+}
+
+TEST_F(KeypadWindow, IsAFramelessRoundedTopmostWindowOfFixedSize)
+{
+    makeKeypad();
+    EXPECT_EQ(IsIconic(keypad) != FALSE, BUILD_STARTS_MINIMIZED);
+
+    const LONG_PTR exStyle = GetWindowLongPtrW(keypad, GWL_EXSTYLE);
+    const LONG_PTR style = GetWindowLongPtrW(keypad, GWL_STYLE);
+    EXPECT_EQ(exStyle & 0x08040008, 0x08040008);
+    EXPECT_EQ(style & 0x020A0000, 0x020A0000);
+
+    wchar_t title[32] = {};
+    GetWindowTextW(keypad, title, 32);
+    EXPECT_STREQ(title, BUILD_EFFECTS ? L"Orvane" : L"Orvix");
+
+    restoreKeypad();
+    RECT window;
+    ASSERT_TRUE(GetWindowRect(keypad, &window));
+    EXPECT_EQ(window.left, 100);
+    EXPECT_EQ(window.top, 100);
+    EXPECT_EQ(window.right - window.left, 350);
+    EXPECT_EQ(window.bottom - window.top, 245);
+    // No frame: the client area is the whole window.
+    RECT client;
+    ASSERT_TRUE(GetClientRect(keypad, &client));
+    EXPECT_EQ(client.right, 350);
+    EXPECT_EQ(client.bottom, 245);
+    POINT origin = {0, 0};
+    ClientToScreen(keypad, &origin);
+    EXPECT_EQ(origin.x, window.left);
+    EXPECT_EQ(origin.y, window.top);
+
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(keypad, region), ERROR);
+    RECT box;
+    GetRgnBox(region, &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, 350);
+    EXPECT_EQ(box.bottom, 245);
+    // The same corner cut at all four corners; the straight edges reach the window's edges.
+    struct {
+        int x, y;
+        bool inside;
+    } corner[] = {
+        {0, 0, false}, {1, 1, false}, {4, 0, false}, {0, 4, false}, {2, 1, false},
+        {5, 0, true},  {0, 5, true},  {3, 3, true},  {7, 7, true},
+    };
+    for (const auto &p : corner) {
+        const POINT mirrors[] = {
+            {p.x, p.y}, {349 - p.x, p.y}, {p.x, 244 - p.y}, {349 - p.x, 244 - p.y}};
+        for (POINT m : mirrors) {
+            SCOPED_TRACE(testing::Message() << "(" << m.x << "," << m.y << ")");
+            EXPECT_EQ(PtInRegion(region, m.x, m.y) != FALSE, p.inside);
+        }
+    }
+    EXPECT_TRUE(PtInRegion(region, 175, 120));
+    EXPECT_TRUE(PtInRegion(region, 349, 120));
+    EXPECT_TRUE(PtInRegion(region, 175, 244));
+    EXPECT_FALSE(PtInRegion(region, 350, 120));
+    EXPECT_FALSE(PtInRegion(region, 175, 245));
+    DeleteObject(region);
+}
+
+// WM_NCHITTEST on the keypad: the bare body is a caption; the hovered key lets go.
+TEST_F(KeypadWindow, BodyHitTestDragsAndReleasesTheHoveredKey)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    struct Row {
+        const char *name;
+        POINT client;
+        UINT hovered;
+        UINT anim;
+        UINT steps;
+        LRESULT hit;
+        UINT wantHovered;
+        UINT wantAnim;
+        UINT wantMode;
+    } rows[] = {
+        {"body, no key hovered",
+         {10, 30},
+         NO_KEY,
+         ANIM_IDLE,
+         0,
+         HTCAPTION,
+         NO_KEY,
+         ANIM_IDLE,
+         EXPECTED_BODY_MODE},
+        {"body after a hovered key",
+         {200, 12},
+         5,
+         ANIM_HOVERED,
+         2,
+         HTCAPTION,
+         NO_KEY,
+         ANIM_IDLE,
+         EXPECTED_BODY_MODE},
+        {"body after a pressed key",
+         {340, 120},
+         7,
+         ANIM_PRESSED,
+         4,
+         HTCAPTION,
+         NO_KEY,
+         ANIM_IDLE,
+         EXPECTED_BODY_MODE},
+        {"body after a released key",
+         {175, 230},
+         27,
+         ANIM_RELEASED,
+         5,
+         HTCAPTION,
+         NO_KEY,
+         ANIM_IDLE,
+         EXPECTED_BODY_MODE},
+        // Outside the window the default answer stands and nothing changes.
+        {"outside the window", {-20, -20}, 9, ANIM_HOVERED, 3, HTNOWHERE, 9, ANIM_HOVERED, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        resetKeyStates();
+        hoverMode = 1;
+        hoveredKey = row.hovered;
+        const UINT key = row.hovered == NO_KEY ? 0 : row.hovered;
+        keyTable[key].anim = row.anim;
+        keyTable[key].animSteps = row.steps;
+        POINT screen = screenPoint(row.client.x, row.client.y);
+        LRESULT hit = SendMessageW(keypad, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+        EXPECT_EQ(hit, row.hit);
+        EXPECT_EQ(hoveredKey, row.wantHovered);
+        EXPECT_EQ(keyTable[key].anim, row.wantAnim);
+        EXPECT_EQ(keyTable[key].animSteps, row.steps);
+        EXPECT_EQ(hoverMode, row.hit == HTCAPTION ? row.wantMode : 1u);
+    }
+}
+
+// WM_NCHITTEST on a key: the key becomes the hovered one; only an idle key lights up.
+TEST_F(KeypadWindow, KeyHitTestHoversTheKey)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    struct Row {
+        UINT index;
+        UINT anim;
+        UINT wantAnim;
+        bool takesIdleSpin;
+    } rows[] = {
+        {0, ANIM_IDLE, ANIM_HOVERED, true},        {13, ANIM_IDLE, ANIM_HOVERED, true},
+        {27, ANIM_HOVERED, ANIM_HOVERED, false},   {6, ANIM_PRESSED, ANIM_PRESSED, false},
+        {21, ANIM_RELEASED, ANIM_RELEASED, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << row.index << " anim " << row.anim);
+        resetKeyStates();
+        hoverMode = 1;
+        hoveredKey = NO_KEY;
+        idleSpin = 45;
+        hoverSpin = 100;
+        KeyEntry &key = keyTable[row.index];
+        key.anim = row.anim;
+        key.animSteps = 4;
+        HWND window = key.window;
+        ASSERT_TRUE(IsWindow(window));
+        POINT screen = screenPoint(keyLeft(row.index) + 15, keyTop(row.index) + 15);
+        SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+        EXPECT_EQ(hoveredKey, row.index);
+        EXPECT_EQ(hoverMode, EXPECTED_KEY_MODE);
+        EXPECT_EQ(key.anim, row.wantAnim);
+        EXPECT_EQ(key.animSteps, 4u);
+        EXPECT_EQ(hoverSpin, row.takesIdleSpin ? 45u : 100u);
+        EXPECT_EQ(idleSpin, 45u);
+    }
+}
+
+TEST_F(KeypadWindow, MouseActivationNeverActivates)
+{
+    makeKeypad();
+    const HWND windows[] = {keypad, keyTable[0].window, keyTable[15].window, keyTable[27].window};
+    for (HWND window : windows) {
+        SCOPED_TRACE(testing::Message() << window);
+        ASSERT_TRUE(IsWindow(window));
+        EXPECT_EQ(SendMessageW(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(keypad),
+                               MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+                  MA_NOACTIVATE);
+    }
+}
+
+// 104 opens the About box owned by the keypad, 105 destroys the keypad, the rest is default.
+TEST_F(KeypadWindow, CommandsRouteToAboutBoxAndExit)
+{
+    struct Row {
+        WPARAM command;
+        bool opensAbout;
+        bool survives;
+    } rows[] = {
+        {MAINCMD_ABOUT, true, true},
+        {MAKEWPARAM(MAINCMD_ABOUT, 1), true, true}, // as from an accelerator
+        {103, false, true},
+        {106, false, true},
+        {IDCANCEL, false, true},
+        {MAINCMD_EXIT, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "command " << row.command);
+        if (!keypad)
+            makeKeypad();
+        HWND owner = nullptr;
+        {
+            DialogWatcher watcher([&](HWND dialog) {
+                owner = GetWindow(dialog, GW_OWNER);
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                return true;
+            });
+            EXPECT_EQ(SendMessageW(keypad, WM_COMMAND, row.command, 0), 0);
+            EXPECT_EQ(watcher.sawDialog(), row.opensAbout);
+            EXPECT_FALSE(watcher.timedOut());
+        }
+        if (row.opensAbout) {
+            EXPECT_EQ(owner, keypad);
+        }
+        EXPECT_EQ(findThreadDialog(), nullptr);
+        EXPECT_EQ(IsWindow(keypad) != FALSE, row.survives);
+        if (!row.survives) {
+            for (const KeyEntry &key : keyTable)
+                EXPECT_FALSE(IsWindow(key.window));
+            keypad = nullptr;
+        }
+    }
+}
+
+TEST_F(KeypadWindow, LoadsA30By30MonochromeGlyphForEveryKey)
+{
+    makeKeypad();
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        SCOPED_TRACE(testing::Message() << "key " << i);
+        BITMAP header = {};
+        ASSERT_EQ(GetObjectW(keyTable[i].glyph, sizeof header, &header), int(sizeof header));
+        EXPECT_EQ(header.bmWidth, 30);
+        EXPECT_EQ(header.bmHeight, 30);
+        EXPECT_EQ(header.bmBitsPixel, 1);
+        EXPECT_EQ(header.bmPlanes, 1);
+    }
+}
+
+TEST_F(KeypadWindow, GlyphLoadingStopsAtTheFirstMissingBitmap)
+{
+    struct Row {
+        UINT brokenKey;
+    } rows[] = {{0}, {18}, {27}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "missing glyph at key " << row.brokenKey);
+        initKeyTable();
+        keyTable[row.brokenKey].glyphId = 153; // a number with no bitmap
+        EXPECT_EQ(loadKeyGlyphs(), 0);
+        for (UINT i = 0; i < KEY_COUNT; ++i) {
+            SCOPED_TRACE(testing::Message() << "key " << i);
+            EXPECT_EQ(keyTable[i].glyph != nullptr, i < row.brokenKey);
+        }
+        freeKeyGlyphs();
+    }
+    initKeyTable();
+    EXPECT_EQ(loadKeyGlyphs(), 1);
+    freeKeyGlyphs();
+}
+
+// Every GDI object the keypad makes is gone once it is destroyed.
+TEST_F(KeypadWindow, DestroyingTheKeypadFreesItsGdiObjects)
+{
+    // A first keypad lets Wine and the classes make what they keep for good
+    // (class icons, DC caches); the second one must leave nothing behind.
+    makeKeypad();
+    restoreKeypad();
+    pumpUntil([] { return tickCount >= 3; });
+    destroyKeypad();
+    const DWORD before = gdiObjectCount();
+    ASSERT_GT(before, 0u) << "no way to count GDI objects";
+    makeKeypad();
+    restoreKeypad();
+    pumpUntil([] { return tickCount >= 3; }); // drawn and animated a little first
+
+    std::vector<HGDIOBJ> made;
+    for (const KeyEntry &key : keyTable)
+        made.push_back(key.glyph);
+    for (const Surface *surface : {&SkinSurface, &BackBuffer, &BandSurface, &TileSurface}) {
+        made.push_back(surface->dc);
+        made.push_back(surface->bitmap);
+    }
+    made.push_back(BandMask);
+    made.push_back(MaskSurface);
+    for (HGDIOBJ object : made)
+        ASSERT_NE(GetObjectType(object), 0u);
+
+    destroyKeypad();
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "object " << i);
+        EXPECT_EQ(GetObjectType(made[i]), 0u);
+    }
+    EXPECT_EQ(SkinSurface.dc, nullptr);
+    EXPECT_EQ(BackBuffer.bitmap, nullptr);
+    EXPECT_EQ(BandMask, nullptr);
+    EXPECT_EQ(gdiObjectCount(), before);
+}
+
+#ifdef ORVIX_PLAIN_BUILD
+// The plain build neither reads nor writes the stored position.
+TEST_F(KeypadWindow, PlainBuildLeavesTheStoredPositionAlone)
+{
+    const std::vector<BYTE> stored = maskedPosition(500, 400);
+    writePositionValue(stored);
+    makeKeypad();
+    EXPECT_FALSE(IsIconic(keypad));
+    RECT rect;
+    GetWindowRect(keypad, &rect);
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 100);
+    SetWindowPos(keypad, nullptr, 321, 234, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    destroyKeypad();
+    std::vector<BYTE> after;
+    ASSERT_TRUE(readPositionValue(after));
+    EXPECT_EQ(after, stored);
+}
+#endif
+
+} // namespace
