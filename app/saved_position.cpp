@@ -90,8 +90,8 @@ int storeSavedPosition()
 bool isOnSomeWorkArea(int left, int top)
 {
     // Stored values can be anything, so the far edges must not overflow.
-    WorkAreaSearch search = {{left, top, clampedSum(left, KEYPAD_WIDTH), clampedSum(top, KEYPAD_HEIGHT)},
-                             false};
+    WorkAreaSearch search = {
+        {left, top, clampedSum(left, KEYPAD_WIDTH), clampedSum(top, KEYPAD_HEIGHT)}, false};
     EnumDisplayMonitors(nullptr, nullptr, overlapsWorkArea, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

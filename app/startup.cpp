@@ -56,9 +56,9 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
     effectsEnabled = BUILD_EFFECTS;
     hoverMode = nextHoverMode(HOVER_AT_START, HOVER_OFF, effectsEnabled);
 
-    HWND window = CreateWindowExW(KEYPAD_EX_STYLE, KEYPAD_CLASS_NAME, windowTitle, KEYPAD_STYLE,
-                                  left, top, KEYPAD_WIDTH, KEYPAD_HEIGHT, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window =
+        CreateWindowExW(KEYPAD_EX_STYLE, KEYPAD_CLASS_NAME, windowTitle, KEYPAD_STYLE, left, top,
+                        KEYPAD_WIDTH, KEYPAD_HEIGHT, nullptr, nullptr, instance, nullptr);
     if (!window)
         return 0;
 

@@ -63,9 +63,9 @@ void updateHoverMode(HWND window)
     // Without a position or a rectangle the mode stays as it is for this tick.
     if (!GetCursorPos(&pointer) || !GetWindowRect(window, &rect))
         return;
-    hoverMode = nextHoverMode(pointIsInside(pointer, rect) ? HOVER_POINTER_INSIDE
-                                                           : HOVER_POINTER_OUTSIDE,
-                              hoverMode, effectsEnabled);
+    hoverMode =
+        nextHoverMode(pointIsInside(pointer, rect) ? HOVER_POINTER_INSIDE : HOVER_POINTER_OUTSIDE,
+                      hoverMode, effectsEnabled);
 }
 
 namespace {

@@ -17,15 +17,15 @@ enum HoverMode : UINT {
 // Everything that moves the hover mode. nextHoverMode holds every transition.
 enum HoverEvent : UINT {
     HOVER_AT_START,
-    HOVER_ON_BODY_HIT,        // the keypad's hit test found its own client area
-    HOVER_ON_KEY_HIT,         // a key window's hit test
-    HOVER_POINTER_OUTSIDE,    // the clock's pointer test: outside the window rectangle
-    HOVER_POINTER_INSIDE,     // the clock's pointer test: inside it
+    HOVER_ON_BODY_HIT,     // the keypad's hit test found its own client area
+    HOVER_ON_KEY_HIT,      // a key window's hit test
+    HOVER_POINTER_OUTSIDE, // the clock's pointer test: outside the window rectangle
+    HOVER_POINTER_INSIDE,  // the clock's pointer test: inside it
 };
 
 extern UINT hoverMode; // HoverMode
 extern UINT32 tickCount;
-extern UINT idleSpin;  // degrees, 0 to 355 in steps of 5
+extern UINT idleSpin; // degrees, 0 to 355 in steps of 5
 extern UINT hoverSpin;
 
 UINT nextHoverMode(HoverEvent event, UINT mode, bool effects);

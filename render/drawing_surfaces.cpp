@@ -19,10 +19,7 @@ HBITMAP loadBitmap(UINT id)
         LoadImageW(appInstance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
 }
 
-void selectInto(Surface &surface)
-{
-    surface.previous = SelectObject(surface.dc, surface.bitmap);
-}
+void selectInto(Surface &surface) { surface.previous = SelectObject(surface.dc, surface.bitmap); }
 
 void release(Surface &surface)
 {
@@ -84,7 +81,7 @@ void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source
     // clear it where the mask is black, XOR it again: black mask pixels end as
     // the source, white ones as the destination, bit for bit.
     HGDIOBJ previous = SelectObject(MaskSurface, mask);
-    COLORREF text = SetTextColor(destination, RGB(0, 0, 0));      // mask bits 0
+    COLORREF text = SetTextColor(destination, RGB(0, 0, 0));     // mask bits 0
     COLORREF back = SetBkColor(destination, RGB(255, 255, 255)); // mask bits 1
     BitBlt(destination, x, y, width, height, source, 0, 0, SRCINVERT);
     BitBlt(destination, x, y, width, height, MaskSurface, 0, 0, SRCAND);

@@ -56,8 +56,7 @@ void makeFigureVertices(int count, float centreX, float centreY, float radius, f
 {
     if (count > FIGURE_MAX_POINTS)
         count = FIGURE_MAX_POINTS;
-    double angle = BUILD_ANGLE_BY_DIVISION ? rotation * 3.14159265 / 180
-                                           : rotation * 0.0174532925;
+    double angle = BUILD_ANGLE_BY_DIVISION ? rotation * 3.14159265 / 180 : rotation * 0.0174532925;
     const double step = 6.2831853 / count;
     const double r = static_cast<double>(static_cast<int>(radius));
     for (int k = 0; k < count; ++k) {

@@ -17,13 +17,13 @@ int figureCorners(UINT group);
 
 // What one paint of a key draws and what it leaves in the key's state.
 struct KeyFacePlan {
-    UINT state;      // KeyAnim stored back after the paint
-    UINT counter;    // animSteps stored back after the paint
-    bool mesh;       // chords between every pair of vertices instead of a closed figure
+    UINT state;   // KeyAnim stored back after the paint
+    UINT counter; // animSteps stored back after the paint
+    bool mesh;    // chords between every pair of vertices instead of a closed figure
     COLORREF pen;
-    UINT rotation;   // degrees
+    UINT rotation; // degrees
     int vertexCount;
-    COLORREF fill;   // glyph colour, or the ground under the speckles
+    COLORREF fill; // glyph colour, or the ground under the speckles
     bool speckled;
     COLORREF speckle;
 };

@@ -97,8 +97,8 @@ void printStepCosts(double perMicro)
            }));
     printf("    28 glyph MaskBlts %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
                for (UINT i = 0; i < KEY_COUNT; ++i)
-                   MaskBlt(memory, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, 0, 0, keyTable[i].glyph,
-                           0, 0, 0xCCAA0029);
+                   MaskBlt(memory, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, 0, 0,
+                           keyTable[i].glyph, 0, 0, 0xCCAA0029);
            }));
     printf("    28 empty paints   %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
                for (const KeyEntry &key : keyTable) {
@@ -122,12 +122,13 @@ void printStepCosts(double perMicro)
            }));
     if (getenv("BENCH_NO_REGION")) {
         SetWindowRgn(keypadWindow, nullptr, TRUE);
-        printf("    (no region) 28 key repaints %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
-               for (const KeyEntry &key : keyTable) {
-                   InvalidateRect(key.window, nullptr, FALSE);
-                   UpdateWindow(key.window);
-               }
-           }));
+        printf("    (no region) 28 key repaints %8.0f us\n",
+               averageMicroseconds(runs, perMicro, [] {
+                   for (const KeyEntry &key : keyTable) {
+                       InvalidateRect(key.window, nullptr, FALSE);
+                       UpdateWindow(key.window);
+                   }
+               }));
     }
     SelectObject(memory, old);
     DeleteObject(face);
@@ -204,8 +205,8 @@ int main(int argc, char **argv)
         double p99 = times[times.size() * 99 / 100];
         if (state.mode == HOVER_BODY)
             printStepCosts(perMicro);
-        printf("  %-22s median %7.0f us (%5.2f%% of 30 ms)   p99 %7.0f us (%5.2f%%)\n",
-               state.name, median, median / 300.0, p99, p99 / 300.0);
+        printf("  %-22s median %7.0f us (%5.2f%% of 30 ms)   p99 %7.0f us (%5.2f%%)\n", state.name,
+               median, median / 300.0, p99, p99 / 300.0);
     }
 
     Counts before = counts();

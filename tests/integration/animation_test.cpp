@@ -19,10 +19,7 @@ namespace {
 
 constexpr COLORREF BLACK = RGB(0, 0, 0);
 
-bool inBandRows(int y)
-{
-    return y < 25 || y >= 220;
-}
+bool inBandRows(int y) { return y < 25 || y >= 220; }
 
 // The band strip as drawBands composes it before the mask: the ground colour
 // and, over the body, the outlined rectangles every 54 pixels from offset + 1.

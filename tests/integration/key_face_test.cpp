@@ -30,7 +30,7 @@ HWND makeHostWindow()
 
 std::vector<HGDIOBJ> surfaceObjects()
 {
-    return {SkinSurface.dc, SkinSurface.bitmap, BackBuffer.dc,  BackBuffer.bitmap, BandMask,
+    return {SkinSurface.dc, SkinSurface.bitmap, BackBuffer.dc,  BackBuffer.bitmap,  BandMask,
             BandSurface.dc, BandSurface.bitmap, TileSurface.dc, TileSurface.bitmap, MaskSurface};
 }
 

@@ -7,10 +7,7 @@
 
 namespace {
 
-COLORREF fromBgra(UINT32 bgra)
-{
-    return RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
-}
+COLORREF fromBgra(UINT32 bgra) { return RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF); }
 
 BITMAPINFO topDownInfo(int width, int height)
 {
@@ -257,10 +254,7 @@ void KeypadTest::restoreKeypad()
     ASSERT_FALSE(IsIconic(keypad));
 }
 
-void KeypadTest::stopClock()
-{
-    KillTimer(keypad, ANIMATION_TIMER_ID);
-}
+void KeypadTest::stopClock() { KillTimer(keypad, ANIMATION_TIMER_ID); }
 
 void KeypadTest::tick(int count)
 {

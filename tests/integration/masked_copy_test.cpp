@@ -71,7 +71,7 @@ HBITMAP noiseMask(UINT32 seed)
 }
 
 class MaskedCopy : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         screen = GetDC(nullptr);
@@ -122,8 +122,9 @@ TEST_F(MaskedCopy, GivesThePixelsOfMaskBltForRandomMasks)
 
 TEST_F(MaskedCopy, GivesThePixelsOfMaskBltForEveryKeyGlyph)
 {
-    const UINT glyphs[] = {132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146,
-                           147, 148, 149, 150, 151, 152, 154, 156, 158, 159, 161, 162, 163, 164};
+    const UINT glyphs[] = {132, 133, 134, 135, 136, 137, 138, 139, 140, 141,
+                           142, 143, 144, 145, 146, 147, 148, 149, 150, 151,
+                           152, 154, 156, 158, 159, 161, 162, 163, 164};
     for (UINT id : glyphs) {
         SCOPED_TRACE(id);
         HBITMAP glyph = static_cast<HBITMAP>(
@@ -134,9 +135,6 @@ TEST_F(MaskedCopy, GivesThePixelsOfMaskBltForEveryKeyGlyph)
     }
 }
 
-TEST_F(MaskedCopy, WithoutAMaskLeavesTheDestination)
-{
-    compare(nullptr, false);
-}
+TEST_F(MaskedCopy, WithoutAMaskLeavesTheDestination) { compare(nullptr, false); }
 
 } // namespace

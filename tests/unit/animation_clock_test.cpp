@@ -31,8 +31,8 @@ TEST(TickPlan, RunsEachStepOnItsDivisorOfTheTick)
         {0x100000000ull - 1, true, HOVER_BODY, false, false, false, false, false, true, true, 56},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "n " << c.n << " effects " << c.effects << " mode "
-                                        << c.mode);
+        SCOPED_TRACE(testing::Message()
+                     << "n " << c.n << " effects " << c.effects << " mode " << c.mode);
         TickPlan plan = planTick(c.n, c.effects, c.mode);
         EXPECT_EQ(plan.pointerTest, c.pointer);
         EXPECT_EQ(plan.targetRefresh, c.target);
@@ -90,8 +90,8 @@ TEST(HoverMode, PointerTestCountsTheWholeRectangleHalfOpen)
         LONG x, y;
         bool inside;
     } cases[] = {
-        {100, 100, true}, {449, 344, true}, {450, 200, false}, {200, 345, false},
-        {99, 200, false}, {101, 101, true}, // a rounded corner counts as inside
+        {100, 100, true},  {449, 344, true}, {450, 200, false},
+        {200, 345, false}, {99, 200, false}, {101, 101, true}, // a rounded corner counts as inside
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

@@ -9,7 +9,7 @@
 namespace {
 
 class KeyFacePlanTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         initPalette();

@@ -40,7 +40,7 @@ TEST(Palette, HoldsTheKeypadColours)
     const COLORREF commandMedium = 0x4BA844, commandLight = 0x58FF50;
 #endif
     const COLORREF shades[15] = {
-        0x41386B, 0x3A2EAF, 0x5E51F7, 0x317379, 0x2EB4CB, 0xA4ECF9, 0x394F3F, commandMedium,
+        0x41386B,     0x3A2EAF, 0x5E51F7, 0x317379, 0x2EB4CB, 0xA4ECF9, 0x394F3F, commandMedium,
         commandLight, 0x484848, 0x7E7E7E, 0xC7C7C7, 0x6B5E3F, 0xC45440, 0xF55C23,
     };
     for (int i = 0; i < 15; ++i) {

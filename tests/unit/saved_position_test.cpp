@@ -26,8 +26,8 @@ TEST(SavedPosition, StoresEachFieldMaskedAndLittleEndian)
     const UINT32 left = 1u ^ POSITION_MASK_LEFT;
     const UINT32 top = static_cast<UINT32>(-2) ^ POSITION_MASK_TOP;
     const BYTE want[POSITION_BYTES] = {
-        BYTE(left),       BYTE(left >> 8), BYTE(left >> 16), BYTE(left >> 24),
-        BYTE(top),        BYTE(top >> 8),  BYTE(top >> 16),  BYTE(top >> 24),
+        BYTE(left), BYTE(left >> 8), BYTE(left >> 16), BYTE(left >> 24),
+        BYTE(top),  BYTE(top >> 8),  BYTE(top >> 16),  BYTE(top >> 24),
     };
     for (UINT i = 0; i < POSITION_BYTES; ++i) {
         SCOPED_TRACE(i);
