@@ -1,0 +1,616 @@
+"""Harness of the end-to-end tests.
+
+The tests run the real Orvix.exe and OrvixPlain.exe under Wine on the private
+Xvfb that tools/with-xvfb.sh starts, and act as a user would: the pointer is
+moved and clicked with xdotool, the screen is read with ImageMagick's import.
+Two helper programs run in the same Wine prefix: a key recorder, the
+application the keypad types into, and a window probe that reports what
+Windows itself knows (window styles, the foreground window, the registry).
+
+Every wait polls with a timeout. Every process the harness starts is ended by
+its own process id when the test is over.
+"""
+
+import contextlib
+import ctypes
+import ctypes.util
+import os
+import queue
+import re
+import shlex
+import signal
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+from pathlib import Path
+
+SOURCE_DIR = Path(__file__).resolve().parents[2]
+BUILD_DIR = Path(os.environ.get("ORVIX_BUILD_DIR", SOURCE_DIR / "build")).resolve()
+BIN_DIR = BUILD_DIR / "bin"
+BITMAP_DIR = SOURCE_DIR / "res" / "bitmaps"
+
+EXECUTABLES = {"full": "Orvix.exe", "plain": "OrvixPlain.exe"}
+TITLES = {"full": "Orvane", "plain": "Orvix"}
+BUILDS = ("full", "plain")
+
+# The keypad as the user sees it.
+KEYPAD_WIDTH, KEYPAD_HEIGHT = 350, 245
+DEFAULT_POSITION = (100, 100)
+KEY_SIZE = 30
+KEY_COUNT = 28
+BAND_HEIGHT = 25
+BOTTOM_BAND_TOP = 220
+
+
+def key_origin(index):
+    """Top-left corner of a key in the keypad's client area; keys run down each column."""
+    column, row = divmod(index, 4)
+    return 25 + 45 * column, 40 + 45 * row
+
+
+# Key indices by what the key does.
+KEY = {
+    "escape": 0, "backspace": 1, "delete": 2, "enter": 3,
+    "7": 4, "4": 5, "1": 6, "0": 7,
+    "8": 8, "5": 9, "2": 10, "space": 11,
+    "9": 12, "6": 13, "3": 14, "decimal": 15,
+    "multiply": 16, "subtract": 17, "tab": 18, "left": 19,
+    "divide": 20, "add": 21, "up": 22, "down": 23,
+    "minimize": 24, "close": 25, "about": 26, "right": 27,
+}
+
+# Virtual-key codes the ordinary keys type: main-row digits, numeric-keypad operators.
+VK = {
+    "escape": 0x1B, "backspace": 0x08, "delete": 0x2E, "enter": 0x0D,
+    "0": 0x30, "1": 0x31, "2": 0x32, "3": 0x33, "4": 0x34,
+    "5": 0x35, "6": 0x36, "7": 0x37, "8": 0x38, "9": 0x39,
+    "space": 0x20, "decimal": 0x6E, "multiply": 0x6A, "subtract": 0x6D,
+    "tab": 0x09, "divide": 0x6F, "add": 0x6B,
+    "left": 0x25, "up": 0x26, "right": 0x27, "down": 0x28,
+}
+
+# Named colours of the palette, as (red, green, blue) on a 24-bit screen.
+BASE_COLOR = (77, 73, 49)
+IDLE_INK = (121, 115, 49)
+BAND_EDGE_INK = (245, 226, 118)
+SPARK_COLOR = (249, 236, 164)
+# The key recorder paints its client area in this colour, found nowhere on the keypad.
+BACKDROP = (255, 0, 255)
+
+WM_CLOSE = 0x0010
+WM_SYSCOMMAND = 0x0112
+SC_CLOSE = 0xF060
+SC_RESTORE = 0xF120
+IDOK = 1
+
+WS_CHILD = 0x40000000
+WS_POPUP = 0x80000000
+WS_CLIPCHILDREN = 0x02000000
+WS_SYSMENU = 0x00080000
+WS_MINIMIZEBOX = 0x00020000
+WS_EX_TOPMOST = 0x00000008
+WS_EX_APPWINDOW = 0x00040000
+WS_EX_NOACTIVATE = 0x08000000
+
+# The clock of the keypad: a tick every 30 ms, the target refresh every 16th tick.
+TICK_SECONDS = 0.030
+TARGET_REFRESH_SECONDS = 16 * TICK_SECONDS
+
+# Wine without a window manager holds a thread for up to 2 s when a window
+# with a caption is hidden (it waits for a manager to confirm), so windows
+# disappear slowly; the timeouts leave room for that.
+TIMEOUT = 15.0
+# Where the pointer rests when it must be away from every window.
+POINTER_AWAY = (1270, 1010)
+
+
+def wait_until(condition, what, timeout=TIMEOUT, interval=0.05):
+    """Polls condition until it returns a true value, which is returned. what names the
+    awaited state in the failure; a callable is asked at that moment."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            what = what() if callable(what) else what
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def let_clock_run(seconds, why):
+    """Lets the keypad's own clock run for a while.
+
+    Only for what the program does on a schedule and shows nowhere, such as
+    the refresh of its target window every 480 ms; never for a window or a
+    file, which are polled with wait_until.
+    """
+    assert why
+    time.sleep(seconds)
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def wine_environment():
+    missing = [name for name in ("DISPLAY", "ORVIX_WINEPREFIX") if not os.environ.get(name)]
+    if missing:
+        raise RuntimeError(
+            "the end-to-end tests need " + " and ".join(missing)
+            + ": run them through tools/with-xvfb.sh (make test does)")
+    env = dict(os.environ)
+    env.update(WINEPREFIX=os.environ["ORVIX_WINEPREFIX"], WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    return env
+
+
+class WineProcess:
+    """A Windows program under Wine. The pid is that of the Windows process itself."""
+
+    def __init__(self, program, *args, log_dir):
+        self.name = Path(program).name
+        self.log = open(Path(log_dir) / f"{self.name}.{time.monotonic_ns()}.stderr", "wb")
+        self.popen = subprocess.Popen(["wine", str(program), *map(str, args)],
+                                      env=wine_environment(), stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=self.log)
+
+    @property
+    def pid(self):
+        return self.popen.pid
+
+    def running(self):
+        return self.popen.poll() is None
+
+    def wait_for_exit(self, timeout=TIMEOUT):
+        try:
+            return self.popen.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{self.name} (pid {self.pid}) did not end within {timeout:.0f} s")
+
+    def end(self):
+        if self.running():
+            os.kill(self.popen.pid, signal.SIGKILL)
+        self.popen.wait()
+        self.log.close()
+
+
+def parse_fields(text):
+    """Splits 'a=1 b="x y"' into a dict of strings."""
+    return dict(token.partition("=")[::2] for token in shlex.split(text, posix=True))
+
+
+HEX_FIELDS = ("style", "exstyle")
+TEXT_FIELDS = ("class", "title")
+
+
+class Probe:
+    """The window probe: asks Windows, inside the Wine prefix, about windows and the registry."""
+
+    def __init__(self, log_dir):
+        self.process = subprocess.Popen(
+            ["wine", str(BIN_DIR / "e2e_window_probe.exe")], env=wine_environment(),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True, encoding="utf-8", errors="replace")
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        first = self._next_line(60)
+        if first != "ready":
+            raise RuntimeError(f"window probe did not start: {first!r}")
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\r\n"))
+        self.lines.put(None)
+
+    def _next_line(self, timeout):
+        try:
+            line = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError("window probe did not answer") from None
+        if line is None:
+            raise AssertionError("window probe ended")
+        return line
+
+    def ask(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        answer = self._next_line(20)
+        if not answer.startswith("ok"):
+            raise AssertionError(f"probe: {command!r} failed: {answer}")
+        return answer[2:].strip()
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.write("quit\n")
+                self.process.stdin.flush()
+                self.process.wait(10)
+            except (OSError, subprocess.TimeoutExpired):
+                os.kill(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+
+    def find(self, class_name):
+        return int(self.ask(f"find {class_name}"), 16)
+
+    def info(self, hwnd):
+        """What Windows knows of a window; exists is 0 for a window that is gone."""
+        fields = parse_fields(self.ask(f"info {hwnd:x}"))
+        return {name: value if name in TEXT_FIELDS else int(value, 16 if name in HEX_FIELDS else 10)
+                for name, value in fields.items()}
+
+    def text(self, hwnd):
+        """The current text of a window of any process (WM_GETTEXT)."""
+        answer = self.ask(f"text {hwnd:x}")
+        return "" if answer == "-" else bytes.fromhex(answer).decode("utf-8")
+
+    def children(self, hwnd):
+        return [int(h, 16) for h in self.ask(f"children {hwnd:x}").split()]
+
+    def owned(self, hwnd):
+        return [int(h, 16) for h in self.ask(f"owned {hwnd:x}").split()]
+
+    def z_order(self):
+        """The visible top-level windows, topmost first."""
+        return [int(h, 16) for h in self.ask("zorder").split()]
+
+    def foreground(self):
+        return {k: int(v, 16) for k, v in parse_fields(self.ask("foreground")).items()}
+
+    def post(self, hwnd, message, wparam=0, lparam=0):
+        self.ask(f"post {hwnd:x} {message:x} {wparam:x} {lparam:x}")
+
+    def saved_position_value(self):
+        """The keypad's registry value as (type, bytes), or None when it is missing."""
+        fields = parse_fields(self.ask("reg-get"))
+        if fields.get("value") != "1":
+            return None
+        data = fields["data"]
+        return int(fields["type"]), b"" if data == "-" else bytes.fromhex(data)
+
+    def delete_saved_position(self):
+        self.ask("reg-delete")
+
+
+# ---- the X side: pointer, keyboard focus and screen ----
+
+_display_connection = None
+
+
+def hold_display():
+    """Keeps one connection to the X server open for as long as the tests run.
+
+    An X server resets itself when its last client leaves, and with it the
+    pointer jumps back to the middle of the screen. Between two xdotool calls
+    no Wine window may be open, so the tests themselves stay connected."""
+    global _display_connection
+    if _display_connection is None:
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        _display_connection = xlib.XOpenDisplay(None)
+        if not _display_connection:
+            raise RuntimeError(f"cannot open the X display {os.environ.get('DISPLAY')!r}")
+
+
+def xdotool(*args):
+    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                            timeout=30)
+    if result.returncode != 0:
+        raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {result.stderr.strip()}")
+    return result.stdout.strip()
+
+
+def pointer_position():
+    fields = dict(item.split(":") for item in xdotool("getmouselocation").split()[:2])
+    return int(fields["x"]), int(fields["y"])
+
+
+def move_pointer(x, y):
+    # No --sync: it never returns when the pointer is already there.
+    xdotool("mousemove", x, y)
+    wait_until(lambda: pointer_position() == (x, y), f"the pointer at ({x}, {y})")
+
+
+def click(x, y, button=1, repeat=1):
+    move_pointer(x, y)
+    xdotool("click", "--repeat", repeat, "--delay", 60, button)
+
+
+def press_button(x, y, button=1):
+    move_pointer(x, y)
+    xdotool("mousedown", button)
+
+
+def release_button(x, y, button=1):
+    move_pointer(x, y)
+    xdotool("mouseup", button)
+
+
+def drag(start, end, steps=10, before_release=None):
+    """Presses the left button at start, moves in steps to end and releases it there.
+
+    Like a user who lets go only when the window has followed, waits for
+    before_release first: Wine's move loop ends on the button-up without
+    looking at the motion that came with it."""
+    press_button(*start)
+    for step in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * step // steps
+        y = start[1] + (end[1] - start[1]) * step // steps
+        move_pointer(x, y)
+    if before_release:
+        wait_until(before_release, "the dragged window to follow the pointer")
+    xdotool("mouseup", 1)
+
+
+def x_window(title):
+    """The X window that Wine made for the top-level window with this title."""
+    found = wait_until(lambda: xdotool_search(title), f"an X window named {title!r}")
+    return found[0]
+
+
+def xdotool_search(title):
+    result = subprocess.run(["xdotool", "search", "--name", f"^{re.escape(title)}$"],
+                            capture_output=True, text=True, timeout=30)
+    return [int(w) for w in result.stdout.split()]
+
+
+def give_x_focus(title):
+    """Focuses a window the way a window manager would; no window manager runs here."""
+    xdotool("windowfocus", "--sync", x_window(title))
+
+
+def press_keyboard_key(name):
+    xdotool("key", name)
+
+
+class Image:
+    """A screenshot: rows of (red, green, blue) pixels."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def count(self, color, where=None):
+        return sum(1 for x, y in (where or self.points()) if self.pixel(x, y) == color)
+
+    def points(self):
+        return ((x, y) for y in range(self.height) for x in range(self.width))
+
+
+def screenshot(left, top, width, height):
+    raw = subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                          f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "rgb:-"],
+                         capture_output=True, timeout=30, check=True).stdout
+    if len(raw) != 3 * width * height:
+        raise AssertionError(f"screenshot of {width}x{height} gave {len(raw)} bytes")
+    return Image(width, height, raw)
+
+
+# ---- the program's own artwork, read from the bitmaps the build embeds ----
+
+def read_bmp(name):
+    """Reads an uncompressed 1-, 8- or 24-bit BMP of res/bitmaps into an Image (top row first)."""
+    blob = (BITMAP_DIR / name).read_bytes()
+    offset, = struct.unpack_from("<I", blob, 10)
+    header_size, width, height, _, bits, compression, _, _, _, colours = struct.unpack_from(
+        "<IiiHHIIiiI", blob, 14)
+    if compression != 0 or bits not in (1, 8, 24):
+        raise ValueError(f"{name}: unsupported BMP ({bits} bits, compression {compression})")
+    table = []
+    if bits <= 8:
+        count = colours or (1 << bits)
+        base = 14 + header_size
+        table = [(blob[base + 4 * i + 2], blob[base + 4 * i + 1], blob[base + 4 * i])
+                 for i in range(count)]
+    stride = (width * bits + 31) // 32 * 4
+    rows = []
+    for y in range(abs(height)):
+        row_start = offset + stride * (abs(height) - 1 - y if height > 0 else y)
+        row = blob[row_start:row_start + stride]
+        for x in range(width):
+            if bits == 24:
+                rows.append((row[3 * x + 2], row[3 * x + 1], row[3 * x]))
+            elif bits == 8:
+                rows.append(table[row[x]])
+            else:
+                rows.append(table[(row[x // 8] >> (7 - x % 8)) & 1])
+    data = bytes(channel for pixel in rows for channel in pixel)
+    return Image(width, abs(height), data)
+
+
+# ---- the programs ----
+
+def activate_window(probe, hwnd):
+    """Makes a top-level window the one the user works in: a click into its client
+    area, and the X focus that a window manager would give it."""
+    info = probe.info(hwnd)
+    click(info["client_x"] + info["client_w"] - 10, info["client_y"] + info["client_h"] - 10)
+    # A program may still be setting its title (Notepad does), and Wine passes it on to X later.
+    x_window_id = wait_until(lambda: xdotool_search(probe.info(hwnd)["title"]),
+                             f"the X window of {info['title']!r}")[0]
+    xdotool("windowfocus", "--sync", x_window_id)
+    wait_until(lambda: probe.foreground()["foreground"] == hwnd, f"{info['title']!r} in the foreground")
+
+
+class Recorder:
+    """A top-level window that logs the keys it receives (tests/e2e/key_recorder.cpp)."""
+
+    def __init__(self, probe, title, rect, log_dir, on_cleanup):
+        self.probe, self.title = probe, title
+        self.log_path = Path(log_dir) / f"{title}.{time.monotonic_ns()}.keys"
+        self.process = WineProcess(BIN_DIR / "e2e_key_recorder.exe", title,
+                                   windows_path(self.log_path), *rect, log_dir=log_dir)
+        on_cleanup(self.process.end)
+        ready = wait_until(lambda: [e for e in self.events() if e[0] == "ready"],
+                           f"the window {title!r}")
+        self.hwnd = int(ready[0][1], 16)
+        x_window(title)
+
+    def events(self):
+        try:
+            text = self.log_path.read_text()
+        except FileNotFoundError:
+            return []
+        # A line is complete once its newline is there.
+        return [tuple(line.split()) for line in text.splitlines(keepends=True)
+                if line.endswith("\n")]
+
+    def strokes(self):
+        """The keyboard messages received, as ('down' or 'up', virtual-key code, lParam)."""
+        return [(kind, int(vk, 16), int(lparam, 16)) for kind, vk, lparam in
+                (e for e in self.events() if e[0] in ("down", "up"))]
+
+    def keys_down(self):
+        return [vk for kind, vk, _ in self.strokes() if kind == "down"]
+
+    def wait_for_keys(self, count, what):
+        return wait_until(lambda: len(self.keys_down()) >= count and self.keys_down(),
+                          lambda: f"{count} key(s) in {self.title!r} after {what}; "
+                                  f"it has {[hex(vk) for vk in self.keys_down()]}")
+
+    def activate(self):
+        activate_window(self.probe, self.hwnd)
+
+
+class Keypad:
+    """A running Orvix.exe or OrvixPlain.exe."""
+
+    def __init__(self, probe, build, log_dir, on_cleanup):
+        self.probe, self.build = probe, build
+        self.process = WineProcess(BIN_DIR / EXECUTABLES[build], log_dir=log_dir)
+        on_cleanup(self.process.end)
+        self.hwnd = wait_until(lambda: self.probe.find("OrvaneClass") or self.ended_early(),
+                               f"the {build} keypad window")
+        # Start-up ends with the window shown (plain) or minimized (full).
+        wait_until(lambda: self.started(self.info()), f"the {build} keypad to finish starting")
+
+    def ended_early(self):
+        if not self.process.running():
+            raise AssertionError(f"{self.process.name} ended with {self.process.popen.returncode} "
+                                 "before its window appeared")
+        return 0
+
+    def started(self, info):
+        # The rounded region is set last, just before the full build minimizes itself.
+        if not info["visible"] or not info["region"]:
+            return False
+        if self.build == "full":
+            return info["iconic"]
+        return not info["iconic"] and xdotool_search(TITLES[self.build])
+
+    def info(self):
+        info = self.probe.info(self.hwnd)
+        if not info["exists"]:
+            raise AssertionError(f"the {self.build} keypad window is gone")
+        return info
+
+    def position(self):
+        info = self.info()
+        return info["left"], info["top"]
+
+    def restore(self):
+        """What the taskbar button does for a minimized keypad."""
+        self.probe.post(self.hwnd, WM_SYSCOMMAND, SC_RESTORE)
+        wait_until(lambda: not self.info()["iconic"], "the keypad to be restored")
+        wait_until(lambda: xdotool_search(TITLES[self.build]), "the keypad's X window")
+
+    def client_point(self, x, y):
+        info = self.info()
+        return info["client_x"] + x, info["client_y"] + y
+
+    def key_center(self, name):
+        x, y = key_origin(KEY[name])
+        return self.client_point(x + KEY_SIZE // 2, y + KEY_SIZE // 2)
+
+    def body_point(self):
+        """A point of the bare body: the gap between the first two columns and rows."""
+        return self.client_point(62, 77)
+
+    def click_key(self, name, **options):
+        click(*self.key_center(name), **options)
+
+    def drag_body(self, dx, dy):
+        """Drags the keypad by its bare body and returns where it ends up."""
+        left, top = self.position()
+        start = self.body_point()
+        drag(start, (start[0] + dx, start[1] + dy),
+             before_release=lambda: self.position() == (left + dx, top + dy))
+        return self.position()
+
+    def screenshot(self):
+        info = self.info()
+        return screenshot(info["client_x"], info["client_y"], KEYPAD_WIDTH, KEYPAD_HEIGHT)
+
+    def close(self):
+        """Closes the keypad as its window menu does, and returns the exit code."""
+        self.probe.post(self.hwnd, WM_CLOSE)
+        return self.process.wait_for_exit()
+
+
+class KeypadTestCase(unittest.TestCase):
+    """Gives each test a probe, a clean registry, the pointer out of the way and
+    no keypad left over; ends every program the test started."""
+
+    @classmethod
+    def setUpClass(cls):
+        wine_environment()  # fails at once outside tools/with-xvfb.sh
+        hold_display()
+        cls.work_dir = tempfile.TemporaryDirectory(prefix="orvix-e2e-")
+        subprocess.run([str(SOURCE_DIR / "tools" / "wine-prefix.sh"),
+                        os.environ["ORVIX_WINEPREFIX"]], check=True)
+        cls.probe = Probe(cls.work_dir.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.probe.close()
+        cls.work_dir.cleanup()
+
+    def setUp(self):
+        self._case_stack = None
+        self.probe.delete_saved_position()
+        self.addCleanup(self.probe.delete_saved_position)
+        move_pointer(*POINTER_AWAY)
+
+    @contextlib.contextmanager
+    def case(self, **params):
+        """One row of a table of cases: a subTest whose programs end with the row."""
+        with self.subTest(**params), contextlib.ExitStack() as stack:
+            self._case_stack = stack
+            try:
+                yield
+            finally:
+                self._case_stack = None
+                move_pointer(*POINTER_AWAY)
+
+    def _on_cleanup(self, action):
+        if self._case_stack is not None:
+            self._case_stack.callback(action)
+        else:
+            self.addCleanup(action)
+
+    def start_keypad(self, build):
+        wait_until(lambda: self.probe.find("OrvaneClass") == 0, "no keypad left running")
+        return Keypad(self.probe, build, self.work_dir.name, self._on_cleanup)
+
+    def start_program(self, program, *args):
+        """Any program of the Wine prefix, such as notepad.exe."""
+        process = WineProcess(program, *args, log_dir=self.work_dir.name)
+        self._on_cleanup(process.end)
+        return process
+
+    def start_recorder(self, title, rect=(500, 500, 300, 200)):
+        return Recorder(self.probe, title, rect, self.work_dir.name, self._on_cleanup)
+
+    def assertForeground(self, hwnd, message=""):
+        foreground = self.probe.foreground()["foreground"]
+        if foreground != hwnd:
+            info = self.probe.info(foreground)
+            self.fail(f"{message}: the foreground window is {info.get('title')!r} "
+                      f"of class {info.get('class')!r}, not the expected {hwnd:#x}")

@@ -1,0 +1,89 @@
+// The application the end-to-end tests type into: one plain top-level window
+// that writes every keyboard message it receives to a log file, one line per
+// message, flushed at once so that the tests can poll the file.
+// Usage: key_recorder.exe TITLE LOGFILE LEFT TOP WIDTH HEIGHT
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+FILE *logFile;
+
+// One line: what happened, then two hexadecimal numbers.
+void logLine(const char *what, ULONG_PTR first, ULONG_PTR second)
+{
+    fprintf(logFile, "%s %02llx %08llx\n", what, static_cast<unsigned long long>(first),
+            static_cast<unsigned long long>(second));
+    fflush(logFile);
+}
+
+LRESULT CALLBACK recorderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // For keys, the high half of lParam holds the scan code and the extended-key flag.
+    const ULONG_PTR keyData = static_cast<ULONG_PTR>(lParam) & 0xFFFFFFFF;
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        logLine("down", wParam, keyData);
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        logLine("up", wParam, keyData);
+        return 0;
+    case WM_CHAR:
+        logLine("char", wParam, 0);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        logLine(message == WM_SETFOCUS ? "focus" : "unfocus", 0, 0);
+        break;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    int argc = 0;
+    wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc != 7)
+        return 2;
+    logFile = _wfopen(argv[2], L"w");
+    if (!logFile)
+        return 3;
+
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = recorderWndProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // Magenta, a colour the keypad never shows, so that screenshots tell it apart.
+    wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+    wc.lpszClassName = L"OrvixKeyRecorder";
+    RegisterClassExW(&wc);
+
+    HWND window = CreateWindowExW(0, wc.lpszClassName, argv[1], WS_OVERLAPPEDWINDOW, _wtoi(argv[3]),
+                                  _wtoi(argv[4]), _wtoi(argv[5]), _wtoi(argv[6]), nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window)
+        return 4;
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    logLine("ready", reinterpret_cast<ULONG_PTR>(window), GetCurrentProcessId());
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    fclose(logFile);
+    return 0;
+}

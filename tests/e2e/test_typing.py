@@ -1,0 +1,115 @@
+"""Clicking the keypad types into the application the user works in."""
+
+import unittest
+
+from harness import (BUILDS, KEY, TARGET_REFRESH_SECONDS, VK, KeypadTestCase,
+                     activate_window, let_clock_run, press_button, release_button, wait_until)
+
+ORDINARY_KEYS = sorted((name for name in KEY if name in VK), key=lambda name: KEY[name])
+
+
+class TypingTest(KeypadTestCase):
+
+    def start_typing_session(self, build):
+        """A recorder in the foreground, then the keypad. The full build starts minimized:
+        the user restores it, which activates it, and clicks back into the application."""
+        recorder = self.start_recorder("Recorder A")
+        recorder.activate()
+        keypad = self.start_keypad(build)
+        if build == "full":
+            keypad.restore()
+            recorder.activate()
+        return recorder, keypad
+
+    def test_every_key_types_its_own_code_and_the_application_stays_active(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_typing_session(build)
+                for count, name in enumerate(ORDINARY_KEYS, start=1):
+                    keypad.click_key(name)
+                    typed = recorder.wait_for_keys(count, f"a click on {name}")
+                    self.assertEqual(typed[-1], VK[name], f"{build} build, key {name}")
+                self.assertEqual(recorder.keys_down(), [VK[name] for name in ORDINARY_KEYS])
+                # One press and one release per click, without scan code or extended flag.
+                strokes = recorder.strokes()
+                self.assertEqual([(kind, vk) for kind, vk, _ in strokes],
+                                 [(kind, VK[name]) for name in ORDINARY_KEYS
+                                  for kind in ("down", "up")])
+                for kind, vk, lparam in strokes:
+                    self.assertEqual((lparam >> 16) & 0x1FF, 0,
+                                     f"{kind} {vk:#x}: scan code or extended flag set")
+                self.assertForeground(recorder.hwnd, "the keypad took the foreground")
+
+    def test_each_click_of_a_quick_double_click_types(self):
+        recorder, keypad = self.start_typing_session("full")
+        keypad.click_key("5", repeat=2)
+        recorder.wait_for_keys(2, "a double click")
+        keypad.click_key("6")
+        self.assertEqual(recorder.wait_for_keys(3, "one more click"), [VK["5"], VK["5"], VK["6"]])
+
+    def test_right_and_middle_clicks_type_nothing(self):
+        recorder, keypad = self.start_typing_session("full")
+        keypad.click_key("7", button=3)
+        keypad.click_key("8", button=2)
+        # A left click afterwards marks the point by which anything sent has arrived.
+        keypad.click_key("9")
+        self.assertEqual(recorder.wait_for_keys(1, "the closing left click"), [VK["9"]])
+
+    def test_the_key_under_the_released_button_is_the_one_typed(self):
+        cases = [
+            # (pressed on, released on, typed)
+            ("1", "2", [VK["2"]]),
+            ("add", "left", [VK["left"]]),
+            ("3", None, []),  # released over the bare body
+        ]
+        recorder, keypad = self.start_typing_session("full")
+        typed_so_far = []
+        for pressed, released, typed in cases:
+            with self.subTest(pressed=pressed, released=released):
+                press_button(*keypad.key_center(pressed))
+                release_button(*(keypad.key_center(released) if released else keypad.body_point()))
+                keypad.click_key("0")
+                typed_so_far += typed + [VK["0"]]
+                self.assertEqual(recorder.wait_for_keys(len(typed_so_far), "a marker click"),
+                                 typed_so_far)
+
+    def test_keystrokes_follow_the_user_to_another_application(self):
+        first = self.start_recorder("Recorder A", (500, 500, 300, 200))
+        second = self.start_recorder("Recorder B", (850, 500, 300, 200))
+        first.activate()
+        keypad = self.start_keypad("plain")
+        keypad.click_key("1")
+        self.assertEqual(first.wait_for_keys(1, "a click"), [VK["1"]])
+
+        second.activate()
+        let_clock_run(3 * TARGET_REFRESH_SECONDS, "the keypad looks for a new target every 480 ms")
+        keypad.click_key("2")
+        self.assertEqual(second.wait_for_keys(1, "a click"), [VK["2"]])
+        self.assertForeground(second.hwnd)
+
+        # The user turns back to the first application: the keys follow again.
+        first.activate()
+        let_clock_run(3 * TARGET_REFRESH_SECONDS, "the keypad looks for a new target every 480 ms")
+        keypad.click_key("3")
+        self.assertEqual(first.wait_for_keys(2, "a click"), [VK["1"], VK["3"]])
+        self.assertEqual(second.keys_down(), [VK["2"]])
+
+    def test_a_real_editor_receives_the_text(self):
+        self.start_program("notepad.exe")
+        editor = wait_until(lambda: self.probe.find("Notepad"), "the Notepad window")
+        edit = wait_until(lambda: [w for w in self.probe.children(editor)
+                                   if self.probe.info(w)["class"].lower() == "edit"],
+                          "Notepad's edit control")[0]
+        activate_window(self.probe, editor)
+        keypad = self.start_keypad("plain")
+        for name in ("7", "4", "decimal", "enter", "1", "space", "2", "backspace", "add", "3"):
+            keypad.click_key(name)
+        # The decimal key is the numeric keypad's: it types a point; add types a plus.
+        expected = "74.\r\n1 +3"
+        wait_until(lambda: self.probe.text(edit) == expected,
+                   lambda: f"{expected!r} in Notepad (it holds {self.probe.text(edit)!r})")
+        self.assertForeground(editor)
+
+
+if __name__ == "__main__":
+    unittest.main()

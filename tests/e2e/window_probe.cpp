@@ -1,0 +1,269 @@
+// The end-to-end tests' eyes inside Wine: a console program that answers one
+// command per line on stdin with one line on stdout. It runs in the same
+// prefix as the keypad, so it sees the keypad's windows and registry as any
+// other Windows program would. Handles travel as hexadecimal numbers.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND parseWindow(const char *text)
+{
+    return reinterpret_cast<HWND>(strtoull(text, nullptr, 16));
+}
+
+std::string narrow(const wchar_t *text)
+{
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring widen(const char *text)
+{
+    int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring out(size > 0 ? size - 1 : 0, L'\0');
+    if (size > 1)
+        MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
+    return out;
+}
+
+// Titles may hold spaces; they go out as a quoted field with \ escapes. A
+// control character would break the one-line answer, so it becomes a '?'.
+std::string quoted(const std::string &text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    }
+    return out + "\"";
+}
+
+std::string hexBytes(const std::string &text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        char pair[3];
+        snprintf(pair, sizeof pair, "%02x", c);
+        out += pair;
+    }
+    return out.empty() ? "-" : out;
+}
+
+// The text the window manager keeps for the window; asks the window nothing.
+std::string storedText(HWND window)
+{
+    wchar_t text[256] = {};
+    InternalGetWindowText(window, text, 256);
+    return narrow(text);
+}
+
+// What the window says its text is now: WM_GETTEXT, since an edit control of
+// another process keeps its creation text as its window text.
+std::string currentText(HWND window)
+{
+    wchar_t text[4096] = {};
+    DWORD_PTR ignored;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 2000, &ignored))
+        return "";
+    return narrow(text);
+}
+
+std::string className(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return narrow(name);
+}
+
+void reply(const std::string &line)
+{
+    fputs(line.c_str(), stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+}
+
+std::string hex(ULONG_PTR value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string windowHex(HWND window)
+{
+    return hex(reinterpret_cast<ULONG_PTR>(window));
+}
+
+// One line of key=value fields that the test harness splits.
+std::string describe(HWND window)
+{
+    if (!IsWindow(window))
+        return "exists=0";
+    RECT rect = {}, client = {};
+    GetWindowRect(window, &rect);
+    GetClientRect(window, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    int regionType = GetWindowRgn(window, region); // ERROR (0) when the window has none
+    DeleteObject(region);
+
+    std::string out = "exists=1";
+    out += " class=" + quoted(className(window));
+    out += " title=" + quoted(storedText(window));
+    out += " style=" + hex(static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)));
+    out += " exstyle=" + hex(static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    out += " visible=" + std::to_string(IsWindowVisible(window) ? 1 : 0);
+    out += " iconic=" + std::to_string(IsIconic(window) ? 1 : 0);
+    out += " left=" + std::to_string(rect.left) + " top=" + std::to_string(rect.top);
+    out += " right=" + std::to_string(rect.right) + " bottom=" + std::to_string(rect.bottom);
+    out +=
+        " client_w=" + std::to_string(client.right) + " client_h=" + std::to_string(client.bottom);
+    out += " client_x=" + std::to_string(origin.x) + " client_y=" + std::to_string(origin.y);
+    out += " id=" + std::to_string(GetDlgCtrlID(window));
+    out += " region=" + std::to_string(regionType);
+    return out;
+}
+
+struct Listing {
+    std::vector<HWND> windows;
+    HWND owner;
+};
+
+BOOL CALLBACK collectChild(HWND window, LPARAM data)
+{
+    auto *listing = reinterpret_cast<Listing *>(data);
+    // EnumChildWindows also walks grandchildren; only direct children count.
+    if (GetAncestor(window, GA_PARENT) == listing->owner)
+        listing->windows.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK collectOwned(HWND window, LPARAM data)
+{
+    auto *listing = reinterpret_cast<Listing *>(data);
+    if (GetWindow(window, GW_OWNER) == listing->owner)
+        listing->windows.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK collectVisible(HWND window, LPARAM data)
+{
+    if (IsWindowVisible(window))
+        reinterpret_cast<Listing *>(data)->windows.push_back(window);
+    return TRUE;
+}
+
+std::string joinWindows(const std::vector<HWND> &windows)
+{
+    std::string out = "ok";
+    for (HWND window : windows)
+        out += " " + windowHex(window);
+    return out;
+}
+
+// The foreground window and, inside its thread, the active and focused windows.
+std::string foreground()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(0, &info);
+    return "ok foreground=" + windowHex(GetForegroundWindow()) +
+           " active=" + windowHex(info.hwndActive) + " focus=" + windowHex(info.hwndFocus);
+}
+
+constexpr const wchar_t *POSITION_KEY = L"Software\\Velicor\\Keys";
+constexpr const wchar_t *POSITION_VALUE = L"Param";
+
+std::string registryGet()
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "ok key=0";
+    BYTE data[64];
+    DWORD type = 0, length = sizeof data;
+    LONG result = RegQueryValueExW(key, POSITION_VALUE, nullptr, &type, data, &length);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        return "ok key=1 value=0";
+    return "ok key=1 value=1 type=" + std::to_string(type) +
+           " data=" + hexBytes(std::string(reinterpret_cast<const char *>(data), length));
+}
+
+std::string registryDelete()
+{
+    LONG result = RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velicor");
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND ? "ok" : "err delete";
+}
+
+std::string run(char *line)
+{
+    char *command = strtok(line, " \r\n");
+    if (!command)
+        return "err empty";
+    std::vector<char *> args;
+    for (char *arg; (arg = strtok(nullptr, " \r\n"));)
+        args.push_back(arg);
+    const std::string name = command;
+
+    if (name == "find" && !args.empty()) {
+        std::wstring cls = widen(args[0]);
+        return "ok " + windowHex(FindWindowW(cls.c_str(), nullptr));
+    }
+    if (name == "info" && args.size() == 1)
+        return "ok " + describe(parseWindow(args[0]));
+    if (name == "children" && args.size() == 1) {
+        Listing listing = {{}, parseWindow(args[0])};
+        EnumChildWindows(listing.owner, collectChild, reinterpret_cast<LPARAM>(&listing));
+        return joinWindows(listing.windows);
+    }
+    if (name == "owned" && args.size() == 1) {
+        Listing listing = {{}, parseWindow(args[0])};
+        EnumWindows(collectOwned, reinterpret_cast<LPARAM>(&listing));
+        return joinWindows(listing.windows);
+    }
+    if (name == "text" && args.size() == 1)
+        return "ok " + hexBytes(currentText(parseWindow(args[0]))); // any text, line breaks too
+    if (name == "zorder") {
+        // EnumWindows walks the top-level windows from the top of the z-order down.
+        Listing listing = {{}, nullptr};
+        EnumWindows(collectVisible, reinterpret_cast<LPARAM>(&listing));
+        return joinWindows(listing.windows);
+    }
+    if (name == "foreground")
+        return foreground();
+    if (name == "post" && args.size() == 4) {
+        BOOL posted = PostMessageW(parseWindow(args[0]), strtoul(args[1], nullptr, 16),
+                                   strtoull(args[2], nullptr, 16), strtoll(args[3], nullptr, 16));
+        return posted ? "ok" : "err post";
+    }
+    if (name == "reg-get")
+        return registryGet();
+    if (name == "reg-delete")
+        return registryDelete();
+    return "err unknown " + name;
+}
+
+} // namespace
+
+int main()
+{
+    char line[1024];
+    reply("ready");
+    while (fgets(line, sizeof line, stdin)) {
+        if (strncmp(line, "quit", 4) == 0)
+            break;
+        reply(run(line));
+    }
+    return 0;
+}
