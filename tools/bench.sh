@@ -8,9 +8,15 @@ export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,m
 hz=$(getconf CLK_TCK)
 
 echo "== Tick cost and leaks (onAnimationTick on a shown keypad)"
+status=0
+out=$(mktemp)
 for variant in full plain; do
-    wine "$bin/tick_bench_$variant.exe" 2000 100000 | tr -d '\r'
+    wine "$bin/tick_bench_$variant.exe" 2000 100000 >"$out"
+    # It answers 2 when the soak left objects or memory behind.
+    [ $? -eq 0 ] || { status=1; echo "  LEAK in the $variant build"; }
+    tr -d '\r' <"$out"
 done
+rm -f "$out"
 
 probe() { printf '%s\nquit\n' "$1" | wine "$bin/e2e_window_probe.exe" 2>/dev/null | tr -d '\r' | sed -n 2p; }
 
@@ -45,3 +51,4 @@ for exe in Orvix OrvixPlain; do
     kill $pid
     wait $pid 2>/dev/null
 done
+exit $status

@@ -17,6 +17,7 @@
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
 #include "render/key_face.h"
+#include "tests/common/gdi_objects.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void printStepCosts(double perMicro)
                for (UINT i = 0; i < KEY_COUNT; ++i)
                    drawKeyFace(memory, i);
            }));
-    printf("    28 glyph MaskBlts %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
+    printf("    28 MaskBlts (for comparison) %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
                for (UINT i = 0; i < KEY_COUNT; ++i)
                    MaskBlt(memory, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, 0, 0,
                            keyTable[i].glyph, 0, 0, 0xCCAA0029);
@@ -134,12 +135,26 @@ void printStepCosts(double perMicro)
     DeleteObject(face);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    printf("    28 key repaints   %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+    printf("    28 invalidate+update (for comparison) %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
                for (const KeyEntry &key : keyTable) {
                    InvalidateRect(key.window, nullptr, FALSE);
                    UpdateWindow(key.window);
                }
            }));
+}
+
+// Committed private memory, summed from the address space: the same on Windows
+// and under Wine, whose GetProcessMemoryInfo leaves PrivateUsage at 0.
+SIZE_T privateBytes()
+{
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const BYTE *at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;
+         at = static_cast<const BYTE *>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += region.RegionSize;
+    }
+    return total;
 }
 
 struct Counts {
@@ -149,12 +164,8 @@ struct Counts {
 
 Counts counts()
 {
-    PROCESS_MEMORY_COUNTERS_EX memory = {};
-    memory.cb = sizeof memory;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&memory),
-                         sizeof memory);
-    return {GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-            GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), memory.PrivateUsage};
+    return {gdiObjectCount(), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
+            privateBytes()};
 }
 
 } // namespace
@@ -219,10 +230,12 @@ int main(int argc, char **argv)
     }
     pumpMessages();
     Counts after = counts();
-    printf("  soak %d ticks: GDI objects %lu -> %lu, USER objects %lu -> %lu, private bytes %zu "
-           "-> %zu\n",
+    printf("  soak %d ticks: GDI objects %lu -> %lu, USER objects %lu -> %lu (0: not counted by "
+           "Wine), private bytes %zu -> %zu\n",
            soakTicks, before.gdi, after.gdi, before.user, after.user, before.privateBytes,
            after.privateBytes);
     DestroyWindow(keypadWindow);
-    return before.gdi == after.gdi && before.user == after.user ? 0 : 2;
+    const bool same = before.gdi == after.gdi && before.user == after.user &&
+                      before.privateBytes == after.privateBytes;
+    return same ? 0 : 2;
 }
