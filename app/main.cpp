@@ -24,6 +24,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+        // A modal loop may swallow the quit message: Wine's move loop does when the
+        // keypad is closed during a drag. A keypad that is gone ends the run all the same.
+        if (!IsWindow(keypadWindow))
+            break;
     }
     return 0;
 }

@@ -1,0 +1,358 @@
+"""Reliability: many starts at once, whatever the registry holds, clicks as fast as the
+pointer can go, closing at awkward moments, and a target application that goes away."""
+
+import random
+import struct
+import subprocess
+import unittest
+from pathlib import Path
+
+from harness import (BIN_DIR, BUILDS, DEFAULT_POSITION, EXECUTABLES, KEYPAD_HEIGHT, KEYPAD_WIDTH,
+                     TARGET_REFRESH_SECONDS, TITLES, VK, WM_CLOSE, Keypad, KeypadTestCase,
+                     WineProcess, let_clock_run, press_button, wait_until, windows_path,
+                     wine_environment, xdotool)
+
+MASK_LEFT, MASK_TOP = 0x5A3C96E1, 0xC3A5695A
+REG_BINARY = 3
+POSITION_KEY = r"HKEY_CURRENT_USER\Software\Velicor\Keys"
+WM_COMMAND = 0x0111
+MAINCMD_EXIT = 105  # what the close key posts to the keypad
+
+TYPING_KEYS = sorted(VK)
+REFRESH_WAIT = "the keypad takes the foreground window as its target every 480 ms"
+
+
+def encode_position(left, top):
+    return struct.pack("<II", (left & 0xFFFFFFFF) ^ MASK_LEFT, (top & 0xFFFFFFFF) ^ MASK_TOP)
+
+
+def decode_position(data):
+    left, top = struct.unpack("<II", data)
+    return struct.unpack("<ii", struct.pack("<II", left ^ MASK_LEFT, top ^ MASK_TOP))
+
+
+def screen_size():
+    width, height = xdotool("getdisplaygeometry").split()
+    return int(width), int(height)
+
+
+class AdoptedKeypad(Keypad):
+    """A keypad whose process was started by the test itself, not by Keypad."""
+
+    def __init__(self, probe, build, process):
+        self.probe, self.build, self.process = probe, build, process
+        self.hwnd = wait_until(lambda: probe.find("OrvaneClass"), f"the {build} keypad window")
+        wait_until(lambda: self.started(self.info()), f"the {build} keypad to finish starting")
+
+
+class ReliabilityTest(KeypadTestCase):
+
+    # ---- helpers ----
+
+    def keypad_windows(self):
+        # Every unowned top-level window, hidden ones too.
+        return [hwnd for hwnd in self.probe.owned(0)
+                if self.probe.info(hwnd).get("class") == "OrvaneClass"]
+
+    def wine(self, *args):
+        return subprocess.run(["wine", *args], env=wine_environment(), capture_output=True,
+                              text=True, errors="replace", timeout=60)
+
+    def import_registry(self, value_line):
+        """Puts the keypad's key, with value_line (a .reg line) unless it is None, in place
+        of whatever was there."""
+        self.probe.delete_saved_position()
+        lines = ["Windows Registry Editor Version 5.00", "", f"[{POSITION_KEY}]"]
+        if value_line is not None:
+            lines.append(value_line)
+        path = Path(self.work_dir.name) / "position.reg"
+        # UTF-16 with a byte-order mark: the form regedit writes, taken as it is.
+        path.write_bytes(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
+        result = self.wine("reg", "import", windows_path(path))
+        self.assertEqual(result.returncode, 0, f"reg import: {result.stderr}")
+
+    def query_registry(self):
+        """The value as `reg query` shows it: (type name, data text), None when it is missing."""
+        result = self.wine("reg", "query", POSITION_KEY, "/v", "Param")
+        if result.returncode != 0:
+            return None
+        for line in result.stdout.splitlines():
+            fields = line.split(None, 2)
+            if fields and fields[0] == "Param":
+                return fields[1], fields[2].strip() if len(fields) > 2 else ""
+        self.fail(f"reg query printed no value: {result.stdout!r}")
+
+    def key_exists(self):
+        return self.wine("reg", "query", POSITION_KEY).returncode == 0
+
+    def assertStoredPosition(self, position):
+        value = self.probe.saved_position_value()
+        self.assertIsNotNone(value, "no position stored")
+        kind, data = value
+        self.assertEqual((kind, len(data)), (REG_BINARY, 8), f"stored value {data.hex()}")
+        self.assertEqual(decode_position(data), position)
+
+    def start_session(self, build, recorder_rect=(500, 500, 300, 200)):
+        """A recorder in the foreground, then the keypad: restored (full build) and the
+        recorder active again, as a user would leave them."""
+        recorder = self.start_recorder("Recorder A", recorder_rect)
+        recorder.activate()
+        keypad = self.start_keypad(build)
+        if build == "full":
+            keypad.restore()
+        # Wine activates the keypad when it is shown or restored.
+        recorder.activate()
+        return recorder, keypad
+
+    def foreground(self):
+        return self.probe.foreground()["foreground"]
+
+    def release_button_at_the_end(self):
+        self._on_cleanup(lambda: xdotool("mouseup", 1))
+
+    # ---- many starts at once ----
+
+    def test_twenty_starts_at_once_leave_one_keypad_and_the_others_exit_0(self):
+        for first, second in (BUILDS, BUILDS[::-1]):
+            with self.case(first=first):
+                self.probe.delete_saved_position()
+                wait_until(lambda: self.probe.find("OrvaneClass") == 0, "no keypad left running")
+                # Started without waiting in between: each races the others for the mutex.
+                processes = []
+                for build in [first, second] * 10:
+                    process = WineProcess(BIN_DIR / EXECUTABLES[build], log_dir=self.work_dir.name)
+                    self._on_cleanup(process.end)
+                    processes.append((build, process))
+
+                def running():
+                    return [(build, p) for build, p in processes if p.running()]
+
+                # A second keypad window ends the wait at once.
+                wait_until(lambda: len(running()) <= 1 or len(self.keypad_windows()) > 1,
+                           lambda: f"19 of 20 to exit; {len(running())} still run", timeout=60)
+                survivors = running()
+                self.assertEqual(len(survivors), 1, f"{len(survivors)} of 20 keep running")
+                for build, process in processes:
+                    if process.running():
+                        continue
+                    self.assertEqual(process.popen.returncode, 0, f"a second {build} start")
+
+                build, process = survivors[0]
+                keypad = AdoptedKeypad(self.probe, build, process)
+                self.assertEqual(self.keypad_windows(), [keypad.hwnd])
+                self.assertEqual(keypad.info()["title"], TITLES[build])
+                self.assertTrue(process.running())
+
+                self.assertEqual(keypad.close(), 0)
+                self.assertEqual(self.keypad_windows(), [])
+                # Closed while minimized: the full build keeps the position read at start.
+                if build == "full":
+                    self.assertStoredPosition(DEFAULT_POSITION)
+                else:
+                    self.assertIsNone(self.probe.saved_position_value())
+
+    # ---- whatever the registry holds ----
+
+    def test_any_stored_value_opens_the_keypad_on_screen_and_is_replaced_by_a_good_one(self):
+        def binary(data):
+            return '"Param"=hex:' + ",".join(f"{b:02x}" for b in data)
+
+        width, height = screen_size()
+        corner = (width - KEYPAD_WIDTH, height - KEYPAD_HEIGHT)
+        normal = encode_position(300, 200)
+        cases = [
+            # (what the user's registry holds, .reg line or "no key", where the keypad opens)
+            ("no key", "no key", DEFAULT_POSITION),
+            ("key without the value", None, DEFAULT_POSITION),
+            ("0 bytes", binary(b""), DEFAULT_POSITION),
+            # A short value leaves the rest of the record zero, unmasked: top comes out
+            # as 0 ^ mask, or with its high byte 0xC3, far above every monitor.
+            ("4 bytes", binary(normal[:4]), DEFAULT_POSITION),
+            ("7 bytes", binary(normal[:7]), DEFAULT_POSITION),
+            ("8 bytes", binary(normal), (300, 200)),
+            ("8 bytes, top-left corner", binary(encode_position(0, 0)), (0, 0)),
+            ("8 bytes, bottom-right corner", binary(encode_position(*corner)), corner),
+            # Too long for the 8-byte buffer: the read fails as a whole.
+            ("9 bytes", binary(normal + b"\0"), DEFAULT_POSITION),
+            ("4096 bytes", binary(normal + bytes(4088)), DEFAULT_POSITION),
+            # The type is not checked; "ab" and its terminator are 6 bytes, read as a
+            # short record; a longer string fails as a too-long value.
+            ("REG_SZ of 6 bytes", '"Param"="ab"', DEFAULT_POSITION),
+            ("REG_SZ of 16 bytes", '"Param"="300,200"', DEFAULT_POSITION),
+            ("far off, (30000, 30000)", binary(encode_position(30000, 30000)), DEFAULT_POSITION),
+            ("far off, (-30000, 5)", binary(encode_position(-30000, 5)), DEFAULT_POSITION),
+            ("just off the right edge", binary(encode_position(width, 0)), DEFAULT_POSITION),
+            ("just off the left edge", binary(encode_position(-350, 0)), DEFAULT_POSITION),
+            # The far edges must not wrap round to small numbers.
+            ("largest integers", binary(encode_position(0x7FFFFFFF, 0x7FFFFFFF)), DEFAULT_POSITION),
+            ("smallest integers", binary(encode_position(-0x80000000, -0x80000000)),
+             DEFAULT_POSITION),
+        ]
+        for name, value_line, expected in cases:
+            with self.case(stored=name):
+                if value_line == "no key":
+                    self.probe.delete_saved_position()
+                    self.assertFalse(self.key_exists())
+                else:
+                    self.import_registry(value_line)
+                    self.assertTrue(self.key_exists())
+                    stored = self.query_registry()
+                    if value_line is None:
+                        self.assertIsNone(stored)
+                    elif name.startswith("REG_SZ"):
+                        self.assertEqual(stored, ("REG_SZ", value_line.split("=")[1].strip('"')))
+                    else:
+                        self.assertEqual(stored, ("REG_BINARY", value_line.split(":")[1]
+                                                  .replace(",", "").upper()))
+
+                keypad = self.start_keypad("full")
+                keypad.restore()
+                info = keypad.info()
+                self.assertEqual((info["left"], info["top"]), expected)
+                self.assertTrue(0 <= info["left"] and info["right"] <= width
+                                and 0 <= info["top"] and info["bottom"] <= height,
+                                f"the keypad at {info['left']},{info['top']} is not on the screen")
+                self.assertEqual((info["right"] - info["left"], info["bottom"] - info["top"]),
+                                 (KEYPAD_WIDTH, KEYPAD_HEIGHT))
+
+                self.assertEqual(keypad.close(), 0)
+                self.assertStoredPosition(expected)
+
+    # ---- clicks as fast as the pointer goes ----
+
+    def test_three_hundred_quick_clicks_type_each_key_once_in_order(self):
+        # The last, slow click: its key is kept out of the quick ones, so its arrival
+        # shows that everything before it has arrived.
+        marker = "delete"
+        rng = random.Random(300)
+        clicked = []
+        while len(clicked) < 300:
+            # Runs of one to three clicks on a key: some come as quick as a double click.
+            name = rng.choice([n for n in TYPING_KEYS if n != marker and n not in clicked[-1:]])
+            clicked += [name] * min(rng.randint(1, 3), 300 - len(clicked))
+        self.assertEqual(set(clicked) | {marker}, set(TYPING_KEYS))
+
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build, (700, 500, 300, 200))
+                self.assertForeground(recorder.hwnd, "before the clicks")
+                # One xdotool run: a move and a click per key, without any pause.
+                commands, previous = [], None
+                for name in clicked:
+                    if name != previous:
+                        commands += ["mousemove", *keypad.key_center(name)]
+                    commands += ["click", "--delay", "0", 1]
+                    previous = name
+                xdotool(*commands)
+                keypad.click_key(marker)
+                def typed():
+                    return [(kind, vk) for kind, vk, _ in recorder.strokes()]
+
+                wait_until(lambda: ("up", VK[marker]) in typed(),
+                           lambda: f"the last click's key; {len(typed())} key messages came")
+
+                expected = [(kind, VK[name]) for name in clicked + [marker]
+                            for kind in ("down", "up")]
+                got = typed()
+                if got != expected:
+                    first = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
+                                 min(len(got), len(expected)))
+                    self.fail(f"{len(got)} key messages for {len(expected)}; the first "
+                              f"difference at {first}: {got[first:first + 3]} "
+                              f"for {expected[first:first + 3]}")
+                self.assertForeground(recorder.hwnd, "after 300 clicks")
+                self.assertEqual(keypad.close(), 0)
+
+    # ---- closing at awkward moments ----
+
+    def test_closing_with_the_about_box_open_exits_0_and_stores_the_position(self):
+        # (build, message, its wParam): the window menu's WM_CLOSE, and the close key's command
+        closings = [(build, message, wparam) for build in BUILDS
+                    for message, wparam in ((WM_CLOSE, 0), (WM_COMMAND, MAINCMD_EXIT))]
+        for build, message, wparam in closings:
+            with self.case(build=build, message=hex(message)):
+                self.probe.delete_saved_position()
+                keypad = self.start_keypad(build)
+                if build == "full":
+                    keypad.restore()
+                position = keypad.drag_body(150, 120)
+                keypad.click_key("about")
+                box = wait_until(lambda: self.probe.owned(keypad.hwnd), "the About box")[0]
+
+                self.probe.post(keypad.hwnd, message, wparam)
+                self.assertEqual(keypad.process.wait_for_exit(), 0)
+                self.assertFalse(self.probe.info(box)["exists"])
+                self.assertEqual(self.keypad_windows(), [])
+                if build == "full":
+                    self.assertStoredPosition(position)
+                else:
+                    self.assertIsNone(self.probe.saved_position_value())
+
+    def test_closing_with_the_button_held_exits_0_and_stores_the_position(self):
+        for build in BUILDS:
+            for held_on in ("key", "body"):
+                with self.case(build=build, held_on=held_on):
+                    self.probe.delete_saved_position()
+                    recorder, keypad = self.start_session(build)
+                    position = keypad.drag_body(-60, 150)
+                    # Wine activates a window whose caption is pressed, the keypad's body too.
+                    wait_until(lambda: self.foreground() == keypad.hwnd, "the keypad active")
+                    self.release_button_at_the_end()
+                    if held_on == "key":
+                        press_button(*keypad.key_center("5"))
+                        # The key hands the foreground back to the application on the press.
+                        wait_until(lambda: self.foreground() == recorder.hwnd,
+                                   "the pressed key to bring back the application")
+                    else:
+                        # Half way through a drag: the keypad has followed the pointer.
+                        start = keypad.body_point()
+                        press_button(*start)
+                        xdotool("mousemove", start[0] + 40, start[1] + 30)
+                        position = (position[0] + 40, position[1] + 30)
+                        wait_until(lambda: keypad.position() == position, "the keypad to follow")
+
+                    self.probe.post(keypad.hwnd, WM_CLOSE)
+                    self.assertEqual(keypad.process.wait_for_exit(), 0)
+                    self.assertEqual(self.keypad_windows(), [])
+                    if build == "full":
+                        self.assertStoredPosition(position)
+                    else:
+                        self.assertIsNone(self.probe.saved_position_value())
+                    # The button comes up on nothing of the keypad's: nothing was typed.
+                    xdotool("mouseup", 1)
+                    self.assertEqual(recorder.keys_down(), [])
+
+    # ---- a target that goes away ----
+
+    def test_a_closed_target_leaves_the_keypad_typing_into_the_next_application(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                first, keypad = self.start_session(build)
+                keypad.click_key("1")
+                self.assertEqual(first.wait_for_keys(1, "a click on 1"), [VK["1"]])
+                let_clock_run(3 * TARGET_REFRESH_SECONDS, REFRESH_WAIT)
+
+                self.probe.post(first.hwnd, WM_CLOSE)
+                self.assertEqual(first.process.wait_for_exit(), 0)
+                # Nothing of the user's in front: the key goes nowhere, the keypad lives on,
+                # through a refresh of its target too.
+                keypad.click_key("2")
+                let_clock_run(3 * TARGET_REFRESH_SECONDS, REFRESH_WAIT)
+                keypad.click_key("3")
+                self.assertTrue(keypad.process.running())
+                keypad.info()  # fails when the window is gone
+
+                second = self.start_recorder("Recorder B", (850, 500, 300, 200))
+                second.activate()
+                keypad.click_key("4")
+                self.assertEqual(second.wait_for_keys(1, "a click on 4"), [VK["4"]])
+                let_clock_run(3 * TARGET_REFRESH_SECONDS, REFRESH_WAIT)
+                keypad.click_key("5")
+                self.assertEqual(second.wait_for_keys(2, "a click on 5"), [VK["4"], VK["5"]])
+                self.assertForeground(second.hwnd, "after a click on 5")
+                self.assertEqual(first.keys_down(), [VK["1"]])
+                self.assertEqual(keypad.close(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
