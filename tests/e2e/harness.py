@@ -608,6 +608,18 @@ class KeypadTestCase(unittest.TestCase):
     def start_recorder(self, title, rect=(500, 500, 300, 200)):
         return Recorder(self.probe, title, rect, self.work_dir.name, self._on_cleanup)
 
+    def start_session(self, build, recorder_rect=(500, 500, 300, 200)):
+        """A recorder in the foreground, then the keypad: restored (full build) and the
+        recorder active again, as a user would leave them."""
+        recorder = self.start_recorder("Recorder A", recorder_rect)
+        recorder.activate()
+        keypad = self.start_keypad(build)
+        if build == "full":
+            keypad.restore()
+        # Wine activates the keypad when it is shown or restored.
+        recorder.activate()
+        return recorder, keypad
+
     def assertForeground(self, hwnd, message=""):
         foreground = self.probe.foreground()["foreground"]
         if foreground != hwnd:

@@ -15,15 +15,6 @@ ABOUT_BOXES = {
 
 class CommandKeysTest(KeypadTestCase):
 
-    def start_session(self, build):
-        recorder = self.start_recorder("Recorder A")
-        recorder.activate()
-        keypad = self.start_keypad(build)
-        if build == "full":
-            keypad.restore()
-            recorder.activate()
-        return recorder, keypad
-
     def test_minimize_key_minimizes_and_the_restored_keypad_types_on(self):
         for build in BUILDS:
             with self.case(build=build):

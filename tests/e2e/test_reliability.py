@@ -92,18 +92,6 @@ class ReliabilityTest(KeypadTestCase):
         self.assertEqual((kind, len(data)), (REG_BINARY, 8), f"stored value {data.hex()}")
         self.assertEqual(decode_position(data), position)
 
-    def start_session(self, build, recorder_rect=(500, 500, 300, 200)):
-        """A recorder in the foreground, then the keypad: restored (full build) and the
-        recorder active again, as a user would leave them."""
-        recorder = self.start_recorder("Recorder A", recorder_rect)
-        recorder.activate()
-        keypad = self.start_keypad(build)
-        if build == "full":
-            keypad.restore()
-        # Wine activates the keypad when it is shown or restored.
-        recorder.activate()
-        return recorder, keypad
-
     def foreground(self):
         return self.probe.foreground()["foreground"]
 

@@ -10,21 +10,10 @@ ORDINARY_KEYS = sorted((name for name in KEY if name in VK), key=lambda name: KE
 
 class TypingTest(KeypadTestCase):
 
-    def start_typing_session(self, build):
-        """A recorder in the foreground, then the keypad. The full build starts minimized:
-        the user restores it, which activates it, and clicks back into the application."""
-        recorder = self.start_recorder("Recorder A")
-        recorder.activate()
-        keypad = self.start_keypad(build)
-        if build == "full":
-            keypad.restore()
-            recorder.activate()
-        return recorder, keypad
-
     def test_every_key_types_its_own_code_and_the_application_stays_active(self):
         for build in BUILDS:
             with self.case(build=build):
-                recorder, keypad = self.start_typing_session(build)
+                recorder, keypad = self.start_session(build)
                 for count, name in enumerate(ORDINARY_KEYS, start=1):
                     keypad.click_key(name)
                     typed = recorder.wait_for_keys(count, f"a click on {name}")
@@ -41,14 +30,14 @@ class TypingTest(KeypadTestCase):
                 self.assertForeground(recorder.hwnd, "the keypad took the foreground")
 
     def test_each_click_of_a_quick_double_click_types(self):
-        recorder, keypad = self.start_typing_session("full")
+        recorder, keypad = self.start_session("full")
         keypad.click_key("5", repeat=2)
         recorder.wait_for_keys(2, "a double click")
         keypad.click_key("6")
         self.assertEqual(recorder.wait_for_keys(3, "one more click"), [VK["5"], VK["5"], VK["6"]])
 
     def test_right_and_middle_clicks_type_nothing(self):
-        recorder, keypad = self.start_typing_session("full")
+        recorder, keypad = self.start_session("full")
         keypad.click_key("7", button=3)
         keypad.click_key("8", button=2)
         # A left click afterwards marks the point by which anything sent has arrived.
@@ -62,7 +51,7 @@ class TypingTest(KeypadTestCase):
             ("add", "left", [VK["left"]]),
             ("3", None, []),  # released over the bare body
         ]
-        recorder, keypad = self.start_typing_session("full")
+        recorder, keypad = self.start_session("full")
         typed_so_far = []
         for pressed, released, typed in cases:
             with self.subTest(pressed=pressed, released=released):
