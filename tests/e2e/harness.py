@@ -518,7 +518,10 @@ class Keypad:
     def restore(self):
         """What the taskbar button does for a minimized keypad."""
         self.probe.post(self.hwnd, WM_SYSCOMMAND, SC_RESTORE)
-        wait_until(lambda: not self.info()["iconic"], "the keypad to be restored")
+        # Wine clears the minimized state a moment before it moves the window back from
+        # the icon's place at (-32000, -32000).
+        wait_until(lambda: not self.info()["iconic"] and self.position() != (-32000, -32000),
+                   "the keypad to be restored")
         wait_until(lambda: xdotool_search(TITLES[self.build]), "the keypad's X window")
 
     def client_point(self, x, y):
