@@ -130,13 +130,16 @@ class Installer(KeypadTestCase):
                 installed = self.install_dir / EXECUTABLES[build]
                 self.assertTrue(installed.read_bytes() == (BIN_DIR / EXECUTABLES[build]).read_bytes(),
                                 f"the installed {installed.name} differs from the build's")
-                shortcut = (self.start_menu / SHORTCUTS[build]).read_bytes().lower()
+                shortcut = self.start_menu / SHORTCUTS[build]
+                self.assertTrue(shortcut.is_file(), f"no Start-menu shortcut {shortcut.name}")
+                shortcut = shortcut.read_bytes().lower()
                 target = f"{self.install_dir_windows}\\{EXECUTABLES[build]}".lower()
                 self.assertTrue(target.encode() in shortcut or target.encode("utf-16-le") in shortcut,
                                 f"{SHORTCUTS[build]} does not lead to {target}")
                 self.assertEqual(self.run_installed(build), 0)
         entry = self.installed_programs_entry()
         self.assertIsNotNone(entry, "no entry in the list of installed programs")
+        self.assertNotEqual(entry.get("SystemComponent"), "0x1", "hidden from the list")
         self.assertEqual((entry.get("DisplayName"), entry.get("DisplayVersion"), entry.get("Publisher")),
                          ("Orvix", self.version, "Velicor"))
 
