@@ -69,9 +69,12 @@ def archive_time():
     """The one date every zip entry carries."""
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if epoch is None:
-        last_commit = subprocess.run(["git", "-C", str(SOURCE_DIR), "log", "-1", "--format=%ct"],
-                                     capture_output=True, text=True)
-        epoch = last_commit.stdout.strip() if last_commit.returncode == 0 else ""
+        try:
+            last_commit = subprocess.run(["git", "-C", str(SOURCE_DIR), "log", "-1", "--format=%ct"],
+                                         capture_output=True, text=True)
+            epoch = last_commit.stdout.strip() if last_commit.returncode == 0 else ""
+        except OSError:  # no git: a source tree from an archive
+            epoch = ""
     # Zip dates start in 1980.
     seconds = max(int(epoch or 0), 315532800)
     return time.gmtime(seconds)[:6]
