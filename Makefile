@@ -1,8 +1,9 @@
-# make run: start the keypad; make test: every test; make bench: the figures.
+# make run: start the keypad; make test: every test; make bench: the figures;
+# make dist: the zip and the installer in dist/.
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test bench dist format clean
 
 all: build
 
@@ -24,8 +25,11 @@ test: build
 bench: build
 	@tools/with-xvfb.sh $(BUILD) tools/bench.sh $(BUILD)
 
+dist: build
+	@python3 tools/make_dist.py $(BUILD)
+
 format:
 	@clang-format -i app/*.cpp app/*.h keys/*.cpp keys/*.h render/*.cpp render/*.h tests/*/*.cpp tests/*/*.h
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) dist

@@ -518,10 +518,15 @@ class Keypad:
     def restore(self):
         """What the taskbar button does for a minimized keypad."""
         self.probe.post(self.hwnd, WM_SYSCOMMAND, SC_RESTORE)
-        # Wine clears the minimized state a moment before it moves the window back from
-        # the icon's place at (-32000, -32000).
-        wait_until(lambda: not self.info()["iconic"] and self.position() != (-32000, -32000),
-                   "the keypad to be restored")
+
+        def restored():
+            # The minimized state is cleared before the window leaves the parking
+            # place of minimized windows, (-32000, -32000); another process can
+            # see the one without the other.
+            info = self.info()
+            return not info["iconic"] and (info["left"], info["top"]) != (-32000, -32000)
+
+        wait_until(restored, "the keypad to be restored")
         wait_until(lambda: xdotool_search(TITLES[self.build]), "the keypad's X window")
 
     def client_point(self, x, y):
