@@ -223,6 +223,50 @@ TEST_F(KeyWindows, CommandKeysMinimizeCloseAndShowTheAboutBox)
     }
 }
 
+// Another program's window: Wine's Notepad, ended with the test.
+class OtherProgram {
+  public:
+    OtherProgram()
+    {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        wchar_t command[] = L"notepad.exe";
+        if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process))
+            return;
+        WaitForInputIdle(process.hProcess, 10000);
+        pumpUntil([this] { return (window = findWindow()) != nullptr; }, 10000);
+    }
+    ~OtherProgram()
+    {
+        if (process.hProcess) {
+            TerminateProcess(process.hProcess, 0);
+            WaitForSingleObject(process.hProcess, 10000);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+    HWND window = nullptr;
+
+  private:
+    HWND findWindow() const
+    {
+        for (HWND w = FindWindowExW(nullptr, nullptr, L"Notepad", nullptr); w;
+             w = FindWindowExW(nullptr, w, L"Notepad", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == process.dwProcessId && IsWindowVisible(w))
+                return w;
+        }
+        return nullptr;
+    }
+    PROCESS_INFORMATION process = {};
+};
+
+// The target follows the foreground to other programs, never to a window of the
+// keypad's own process (the keypad, its About box; here the test's windows too).
 TEST_F(KeyWindows, TargetFollowsTheForegroundButNeverTheKeypad)
 {
     makeKeypad();
@@ -230,13 +274,15 @@ TEST_F(KeyWindows, TargetFollowsTheForegroundButNeverTheKeypad)
     stopClock();
     HWND first = makeTargetWindow(600);
     HWND second = makeTargetWindow(850);
+    OtherProgram other;
+    ASSERT_NE(other.window, nullptr) << "Notepad did not start";
     struct Row {
         const char *name;
         HWND front; // nullptr: no foreground window at all
         HWND want;
     } rows[] = {
-        {"another window", second, second},
-        {"the first window again", first, first},
+        {"another program's window", other.window, other.window},
+        {"another window of the keypad's process", second, first},
         {"the keypad itself", keypad, first},
         {"no foreground window", nullptr, first},
     };
@@ -247,7 +293,7 @@ TEST_F(KeyWindows, TargetFollowsTheForegroundButNeverTheKeypad)
             ASSERT_TRUE(bringToFront(row.front));
         } else {
             // With every window hidden nothing is in front.
-            for (HWND window : {first, second, keypad})
+            for (HWND window : {first, second, keypad, other.window})
                 ShowWindow(window, SW_HIDE);
             ASSERT_TRUE(pumpUntil([] { return GetForegroundWindow() == nullptr; }, 2000));
         }
