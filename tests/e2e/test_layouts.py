@@ -1,8 +1,9 @@
 """The digit keys type digits whatever the keyboard layout.
 
-Wine reads the X keyboard map (setxkbmap) into each of its processes, so the
-layout is set before the programs of a case start and put back to US after
-them, whatever the outcome."""
+Each Wine process reads the X keyboard map when it starts and again when the X
+server announces a new one, so the wineserver and services of the run need no
+restart. The programs of a case start after its layout is set, and the layout
+goes back to US after them, whatever the outcome."""
 
 import subprocess
 import unittest

@@ -2,6 +2,7 @@
 // what it sends, and which window receives the keystrokes.
 #include <windows.h>
 
+#include <thread>
 #include <vector>
 
 #include "keypad_fixture.h"
@@ -177,6 +178,47 @@ TEST_F(KeyWindows, AClickTypesIntoTheTargetWindow)
         }
         EXPECT_EQ(GetForegroundWindow(), target);
     }
+}
+
+// A target whose thread does not read its queue never becomes the active window:
+// the click waits for it, but only for its bounded while, and then sends anyway.
+TEST_F(KeyWindows, AClickWaitsOnlyABoundedWhileForATargetThatStaysBehind)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    ASSERT_TRUE(bringToFront(makeTargetWindow(600)));
+    HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND asleep = nullptr;
+    std::thread sleeper([&] {
+        asleep = makeTargetWindow(850);
+        // Not active even in its own thread, as an application is once another one
+        // has been in front: only this thread itself can make it active again.
+        SetActiveWindow(nullptr);
+        SetEvent(created);
+        WaitForSingleObject(wake, 5000); // not reading its queue meanwhile
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        DestroyWindow(asleep);
+    });
+    WaitForSingleObject(created, 5000);
+    ASSERT_NE(asleep, nullptr);
+    targetWindow = asleep;
+    HWND key = keyTable[4].window;
+    SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
+    const ULONGLONG start = GetTickCount64();
+    SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+    const ULONGLONG waited = GetTickCount64() - start;
+    SetEvent(wake);
+    sleeper.join();
+    CloseHandle(wake);
+    CloseHandle(created);
+    // Tick counts step by up to 16 ms; the upper bound only tells a bounded wait
+    // from one that lasts until the target's thread wakes after 5 s.
+    EXPECT_GE(waited + 16, TARGET_WAIT_MS) << "the click did not wait for its target";
+    EXPECT_LT(waited, 1000u) << "the wait for the target is not bounded";
 }
 
 // The command keys act on the keypad instead of typing.
