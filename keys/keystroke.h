@@ -5,7 +5,18 @@
 
 extern HWND targetWindow;
 
+// How long a click waits for its target to come to the front: too short for a
+// person to notice, long enough for the target's thread to finish activating.
+constexpr DWORD TARGET_WAIT_MS = 100;
+constexpr DWORD TARGET_POLL_MS = 5;
+
 // A press and a release of the virtual-key code in the low byte of code.
 void fillKeystroke(UINT code, INPUT (&records)[2]);
+// The press and release that type code where the receiving thread's layout
+// answers digitScan (VkKeyScanExW of the digit's character; read only for the
+// digit keys).
+void planKeystroke(UINT code, SHORT digitScan, INPUT (&records)[2]);
+// Waits, at most TARGET_WAIT_MS, until targetWindow is the foreground window.
+void waitForTargetInFront();
 void sendKeystroke(UINT code);
 void refreshTargetWindow();

@@ -84,6 +84,7 @@ WM_CLOSE = 0x0010
 WM_SYSCOMMAND = 0x0112
 SC_CLOSE = 0xF060
 SC_RESTORE = 0xF120
+SC_MINIMIZE = 0xF020
 IDOK = 1
 
 WS_CHILD = 0x40000000
@@ -467,6 +468,16 @@ class Recorder:
         return [(kind, int(vk, 16), int(lparam, 16)) for kind, vk, lparam in
                 (e for e in self.events() if e[0] in ("down", "up"))]
 
+    def characters(self):
+        """The text the window received through WM_CHAR."""
+        return "".join(chr(int(code, 16)) for kind, code, _ in
+                       (e for e in self.events() if e[0] == "char"))
+
+    def held_modifiers(self):
+        """After each key release, the modifiers still down: 1 Shift, 2 Ctrl, 4 Alt."""
+        return [int(mask, 16) for kind, mask, _ in
+                (e for e in self.events() if e[0] == "held")]
+
     def keys_down(self):
         return [vk for kind, vk, _ in self.strokes() if kind == "down"]
 
@@ -543,6 +554,9 @@ class Keypad:
 
     def click_key(self, name, **options):
         click(*self.key_center(name), **options)
+
+    def move_to_key(self, name):
+        move_pointer(*self.key_center(name))
 
     def drag_body(self, dx, dy):
         """Drags the keypad by its bare body and returns where it ends up."""

@@ -1,6 +1,7 @@
 // The application the end-to-end tests type into: one plain top-level window
 // that writes every keyboard message it receives to a log file, one line per
-// message, flushed at once so that the tests can poll the file.
+// message, flushed at once so that the tests can poll the file. After each
+// key release it logs the modifiers still held.
 // Usage: key_recorder.exe TITLE LOGFILE LEFT TOP WIDTH HEIGHT
 #include <windows.h>
 
@@ -21,6 +22,18 @@ void logLine(const char *what, ULONG_PTR first, ULONG_PTR second)
     fflush(logFile);
 }
 
+// The modifiers down as this thread's key state stands after the message:
+// 1 Shift, 2 Ctrl, 4 Alt.
+unsigned heldModifiers()
+{
+    unsigned held = 0;
+    const int keys[] = {VK_SHIFT, VK_CONTROL, VK_MENU};
+    for (int i = 0; i < 3; ++i)
+        if (GetKeyState(keys[i]) & 0x8000)
+            held |= 1u << i;
+    return held;
+}
+
 LRESULT CALLBACK recorderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // For keys, the high half of lParam holds the scan code and the extended-key flag.
@@ -33,6 +46,7 @@ LRESULT CALLBACK recorderWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_KEYUP:
     case WM_SYSKEYUP:
         logLine("up", wParam, keyData);
+        logLine("held", heldModifiers(), 0);
         return 0;
     case WM_CHAR:
         logLine("char", wParam, 0);

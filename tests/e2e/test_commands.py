@@ -59,6 +59,31 @@ class CommandKeysTest(KeypadTestCase):
                 keypad.click_key("7")
                 self.assertEqual(recorder.wait_for_keys(1, "a click on 7"), [VK["7"]])
 
+    def test_after_the_about_box_the_keys_type_into_the_application_again(self):
+        # The user never clicks their application after the box: the keypad alone
+        # must bring it back.
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                caption, version = ABOUT_BOXES[build]
+                keypad.click_key("1")
+                expected = [VK["1"]]
+                recorder.wait_for_keys(len(expected), "a click on 1")
+                for way_out, digits in (("OK button", "89"), ("Enter", "23"),
+                                        ("Escape", "45"), ("close box", "67")):
+                    with self.subTest(way_out=way_out):
+                        box, ok_button = self.open_about_box(keypad, caption, version)
+                        self.leave_about_box(box, ok_button, caption, way_out)
+                        wait_until(lambda: not self.probe.info(box)["exists"],
+                                   f"the About box closed by {way_out}")
+                        for digit in digits:
+                            keypad.click_key(digit)
+                        expected += [VK[digit] for digit in digits]
+                        self.assertEqual(
+                            recorder.wait_for_keys(len(expected), f"the About box, {way_out}"),
+                            expected)
+                        self.assertForeground(recorder.hwnd, f"after {way_out}")
+
     def open_about_box(self, keypad, caption, version):
         keypad.click_key("about")
         box = wait_until(lambda: self.probe.owned(keypad.hwnd), "the About box")[0]

@@ -2,8 +2,9 @@
 
 import unittest
 
-from harness import (BUILDS, KEY, TARGET_REFRESH_SECONDS, VK, KeypadTestCase,
-                     activate_window, let_clock_run, press_button, release_button, wait_until)
+from harness import (BUILDS, KEY, SC_MINIMIZE, TARGET_REFRESH_SECONDS, VK, WM_SYSCOMMAND,
+                     KeypadTestCase, activate_window, let_clock_run, press_button,
+                     release_button, wait_until, xdotool)
 
 ORDINARY_KEYS = sorted((name for name in KEY if name in VK), key=lambda name: KEY[name])
 
@@ -35,6 +36,32 @@ class TypingTest(KeypadTestCase):
         recorder.wait_for_keys(2, "a double click")
         keypad.click_key("6")
         self.assertEqual(recorder.wait_for_keys(3, "one more click"), [VK["5"], VK["5"], VK["6"]])
+
+    def test_taps_right_after_a_restore_type_once_each(self):
+        # A tap, as touch screens and pens give it: press and release with no time
+        # between them, while the restore has just made the keypad the active window.
+        rounds = 20
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                for _ in range(rounds):
+                    if keypad.info()["iconic"]:
+                        keypad.restore()
+                    for name in ("7", "4"):
+                        keypad.move_to_key(name)
+                        xdotool("click", 1)
+                    self.probe.post(keypad.hwnd, WM_SYSCOMMAND, SC_MINIMIZE)
+                    wait_until(lambda: keypad.info()["iconic"], "the keypad minimized")
+                # A person's click at the end marks the point by which every tap has arrived.
+                keypad.restore()
+                recorder.activate()
+                keypad.click_key("0")
+                expected = [VK["7"], VK["4"]] * rounds + [VK["0"]]
+                typed = wait_until(lambda: recorder.keys_down()[-1:] == [VK["0"]]
+                                   and recorder.keys_down(),
+                                   lambda: f"the closing click after the taps; the recorder has "
+                                           f"{[hex(vk) for vk in recorder.keys_down()]}")
+                self.assertEqual(typed, expected, f"{build} build")
 
     def test_right_and_middle_clicks_type_nothing(self):
         recorder, keypad = self.start_session("full")

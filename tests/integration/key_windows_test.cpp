@@ -2,6 +2,7 @@
 // what it sends, and which window receives the keystrokes.
 #include <windows.h>
 
+#include <thread>
 #include <vector>
 
 #include "keypad_fixture.h"
@@ -179,6 +180,47 @@ TEST_F(KeyWindows, AClickTypesIntoTheTargetWindow)
     }
 }
 
+// A target whose thread does not read its queue never becomes the active window:
+// the click waits for it, but only for its bounded while, and then sends anyway.
+TEST_F(KeyWindows, AClickWaitsOnlyABoundedWhileForATargetThatStaysBehind)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    ASSERT_TRUE(bringToFront(makeTargetWindow(600)));
+    HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HWND asleep = nullptr;
+    std::thread sleeper([&] {
+        asleep = makeTargetWindow(850);
+        // Not active even in its own thread, as an application is once another one
+        // has been in front: only this thread itself can make it active again.
+        SetActiveWindow(nullptr);
+        SetEvent(created);
+        WaitForSingleObject(wake, 5000); // not reading its queue meanwhile
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        DestroyWindow(asleep);
+    });
+    WaitForSingleObject(created, 5000);
+    ASSERT_NE(asleep, nullptr);
+    targetWindow = asleep;
+    HWND key = keyTable[4].window;
+    SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
+    const ULONGLONG start = GetTickCount64();
+    SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+    const ULONGLONG waited = GetTickCount64() - start;
+    SetEvent(wake);
+    sleeper.join();
+    CloseHandle(wake);
+    CloseHandle(created);
+    // Tick counts step by up to 16 ms; the upper bound only tells a bounded wait
+    // from one that lasts until the target's thread wakes after 5 s.
+    EXPECT_GE(waited + 16, TARGET_WAIT_MS) << "the click did not wait for its target";
+    EXPECT_LT(waited, 1000u) << "the wait for the target is not bounded";
+}
+
 // The command keys act on the keypad instead of typing.
 TEST_F(KeyWindows, CommandKeysMinimizeCloseAndShowTheAboutBox)
 {
@@ -223,6 +265,50 @@ TEST_F(KeyWindows, CommandKeysMinimizeCloseAndShowTheAboutBox)
     }
 }
 
+// Another program's window: Wine's Notepad, ended with the test.
+class OtherProgram {
+  public:
+    OtherProgram()
+    {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        wchar_t command[] = L"notepad.exe";
+        if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process))
+            return;
+        WaitForInputIdle(process.hProcess, 10000);
+        pumpUntil([this] { return (window = findWindow()) != nullptr; }, 10000);
+    }
+    ~OtherProgram()
+    {
+        if (process.hProcess) {
+            TerminateProcess(process.hProcess, 0);
+            WaitForSingleObject(process.hProcess, 10000);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+    HWND window = nullptr;
+
+  private:
+    HWND findWindow() const
+    {
+        for (HWND w = FindWindowExW(nullptr, nullptr, L"Notepad", nullptr); w;
+             w = FindWindowExW(nullptr, w, L"Notepad", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == process.dwProcessId && IsWindowVisible(w))
+                return w;
+        }
+        return nullptr;
+    }
+    PROCESS_INFORMATION process = {};
+};
+
+// The target follows the foreground to other programs, never to a window of the
+// keypad's own process (the keypad, its About box; here the test's windows too).
 TEST_F(KeyWindows, TargetFollowsTheForegroundButNeverTheKeypad)
 {
     makeKeypad();
@@ -230,13 +316,15 @@ TEST_F(KeyWindows, TargetFollowsTheForegroundButNeverTheKeypad)
     stopClock();
     HWND first = makeTargetWindow(600);
     HWND second = makeTargetWindow(850);
+    OtherProgram other;
+    ASSERT_NE(other.window, nullptr) << "Notepad did not start";
     struct Row {
         const char *name;
         HWND front; // nullptr: no foreground window at all
         HWND want;
     } rows[] = {
-        {"another window", second, second},
-        {"the first window again", first, first},
+        {"another program's window", other.window, other.window},
+        {"another window of the keypad's process", second, first},
         {"the keypad itself", keypad, first},
         {"no foreground window", nullptr, first},
     };
@@ -247,7 +335,7 @@ TEST_F(KeyWindows, TargetFollowsTheForegroundButNeverTheKeypad)
             ASSERT_TRUE(bringToFront(row.front));
         } else {
             // With every window hidden nothing is in front.
-            for (HWND window : {first, second, keypad})
+            for (HWND window : {first, second, keypad, other.window})
                 ShowWindow(window, SW_HIDE);
             ASSERT_TRUE(pumpUntil([] { return GetForegroundWindow() == nullptr; }, 2000));
         }
