@@ -47,16 +47,17 @@ const AboutLayout EXPECTED = {L"About",
                                {0x82, 0xFFFF, COPYRIGHT, 0, TEXT_STYLE, 49, 20, 119, 8},
                                {0x80, IDOK, L"OK", 0, OK_STYLE, 195, 6, 30, 11}}};
 #else
-const AboutLayout EXPECTED = {L"About Orvane",
-                              22,
-                              17,
-                              179,
-                              96,
-                              {{0x80, IDOK, L"OK", 0, OK_STYLE, 140, 15, 30, 11},
-                               {0x82, 0xFFFF, L"Orvane ver 1.4", 0, NAME_STYLE, 35, 5, 101, 8},
-                               {0x82, 0xFFFF, COPYRIGHT, 0, TEXT_STYLE, 35, 17, 101, 8},
-                               {0x82, 0xFFFF, L"www.velicor.example", 0, TEXT_STYLE, 35, 29, 100, 8},
-                               {0x82, 0xFFFF, L"", IDI_APP, ICON_STYLE, 10, 15, 16, 16}}};
+const AboutLayout EXPECTED = {
+    L"About Orvane",
+    22,
+    17,
+    179,
+    96,
+    {{0x80, IDOK, L"OK", 0, OK_STYLE, 140, 15, 30, 11},
+     {0x82, 0xFFFF, L"Orvane ver 1.4", 0, NAME_STYLE, 35, 5, 101, 8},
+     {0x82, 0xFFFF, COPYRIGHT, 0, TEXT_STYLE, 35, 17, 101, 8},
+     {0x82, 0xFFFF, L"www.velicor.example", 0, TEXT_STYLE, 35, 29, 100, 8},
+     {0x82, 0xFFFF, L"", IDI_APP, ICON_STYLE, 10, 15, 16, 16}}};
 #endif
 
 // Reads a string or an ordinal (0xFFFF, number) of a dialog template.

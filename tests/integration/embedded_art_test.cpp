@@ -28,8 +28,8 @@ const BYTE *resourceBytes(UINT id, const wchar_t *type, DWORD *size = nullptr)
 // One image of an icon group, as the group directory lists it.
 struct IconImage {
     int width, height;
-    int colours;   // 0 means 256 or more
-    int bitCount;  // from the directory
+    int colours;    // 0 means 256 or more
+    int bitCount;   // from the directory
     int headerBits; // from the image's own bitmap header
     int headerWidth, headerHeight;
     WORD id;
@@ -165,8 +165,8 @@ TEST(EmbeddedArt, BandMaskIsAOneBitOrnamentOfMeanderLinks)
     EXPECT_EQ(header->biHeight < 0 ? -header->biHeight : header->biHeight, 25);
     EXPECT_EQ(header->biBitCount, 1);
     EXPECT_EQ(header->biCompression, DWORD(BI_RGB));
-    const RGBQUAD *table = reinterpret_cast<const RGBQUAD *>(
-        reinterpret_cast<const BYTE *>(header) + header->biSize);
+    const RGBQUAD *table =
+        reinterpret_cast<const RGBQUAD *>(reinterpret_cast<const BYTE *>(header) + header->biSize);
     EXPECT_EQ(RGB(table[0].rgbRed, table[0].rgbGreen, table[0].rgbBlue), RGB(0, 0, 0));
     EXPECT_EQ(RGB(table[1].rgbRed, table[1].rgbGreen, table[1].rgbBlue), RGB(255, 255, 255));
 

@@ -49,9 +49,9 @@ HWND makeTargetWindow(int left)
         return RegisterClassW(&wc);
     }();
     EXPECT_NE(atom, 0);
-    HWND window = CreateWindowExW(0, L"IntegrationKeyTarget", L"target",
-                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, left, 500, 200, 120, nullptr,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window =
+        CreateWindowExW(0, L"IntegrationKeyTarget", L"target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                        left, 500, 200, 120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     targetWindows.push_back(window);
     return window;
 }

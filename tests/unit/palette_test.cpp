@@ -35,8 +35,7 @@ TEST(Random, EachStepWrapsTheStateAndDropsItsTopBit)
         UINT32 state, next;
         UINT result;
     } rows[] = {
-        {0x00000001u, 0x0029E2C0u, 41},
-        {0xFFFFFFFFu, 0x00235AC6u, 35},   // wraps
+        {0x00000001u, 0x0029E2C0u, 41},   {0xFFFFFFFFu, 0x00235AC6u, 35}, // wraps
         {0x80000000u, 0x80269EC3u, 38},   // bit 31 of the new state is set and dropped
         {0x7FFFFFFFu, 0x80235AC6u, 35},   // the same
         {0x00003039u, 0x9DA03218u, 7584}, // bit 31 set, bit 15 of the result clear
