@@ -314,6 +314,7 @@ TEST_F(Tick, TheClockIsTimerOneOfTheKeypadEveryThirtyMilliseconds)
     pumpUntil([] { return false; }, 1000);
     const DWORD elapsed = GetTickCount() - start;
     const double perSecond = (tickCount - first) * 1000.0 / elapsed;
+    RecordProperty("ticks_per_second_x10", static_cast<int>(perSecond * 10));
     EXPECT_GE(perSecond, 20.0);
     EXPECT_LE(perSecond, 50.0);
 
