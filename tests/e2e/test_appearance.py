@@ -2,13 +2,17 @@
 
 import unittest
 
-from harness import (BAND_EDGE_INK, BAND_HEIGHT, BASE_COLOR, BOTTOM_BAND_TOP, KEY_COUNT,
-                     KEY_SIZE, KEYPAD_HEIGHT, KEYPAD_WIDTH, SPARK_COLOR, KeypadTestCase,
-                     key_origin, move_pointer, press_button, read_bmp, release_button, wait_until)
+from harness import (BAND_EDGE_INK, BAND_HEIGHT, BASE_COLOR, BOTTOM_BAND_TOP, IDLE_INK,
+                     KEY_COUNT, KEY_SIZE, KEYPAD_HEIGHT, KEYPAD_WIDTH, SPARK_COLOR,
+                     KeypadTestCase, key_origin, move_pointer, press_button, read_bmp,
+                     release_button, wait_until)
 
 # Glyph bitmap of each key, in key index order.
 GLYPH_IDS = [154, 144, 148, 151, 140, 137, 134, 133, 141, 138, 135, 163, 142, 139, 136, 147,
              159, 158, 150, 156, 149, 161, 164, 132, 146, 145, 143, 162]
+# Colour group of each key, in key index order, and the dark shade of each group.
+KEY_GROUPS = [0, 0, 0, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 1, 4, 4, 1, 1, 2, 2, 2, 1]
+DARK_SHADES = [(107, 56, 65), (121, 115, 49), (63, 79, 57), (72, 72, 72), (63, 94, 107)]
 # The rounded corners of the window region lie within this distance of the edges.
 CORNER = 8
 # Frames looked at to tell that something stays away; the keypad draws one every 30 ms.
@@ -165,6 +169,45 @@ class FullKeypadTest(KeypadTestCase):
             wait_until(lambda: not self.sparkles(keypad.screenshot()), "the sparkles gone")
             for shot in self.frames(keypad):
                 self.assertEqual((self.sparkles(shot), self.band_highlights(shot)), (0, 0))
+
+    def test_key_faces_show_glyph_and_figure_in_the_colours_of_the_pointer_mode(self):
+        glyphs = [read_bmp(f"glyph_{glyph}.bmp") for glyph in GLYPH_IDS]
+        keypad = self.start_restored()
+
+        def face_is(shot, index, glyph_color):
+            """The glyph's pixels all in glyph_color, and the outline figure in IdleInk."""
+            left, top = key_origin(index)
+            ink = pen = 0
+            for y in range(KEY_SIZE):
+                for x in range(KEY_SIZE):
+                    pixel = shot.pixel(left + x, top + y)
+                    if glyphs[index].pixel(x, y) == (0, 0, 0):
+                        if pixel != glyph_color:
+                            return False
+                        ink += 1
+                    else:
+                        pen += pixel == IDLE_INK
+            return ink > 0 and pen > 10
+
+        def every_key_seen(glyph_color):
+            # Each key is judged on its own, in whichever frame shows it whole.
+            seen = set()
+
+            def check():
+                shot = keypad.screenshot()
+                seen.update(i for i in range(KEY_COUNT) if face_is(shot, i, glyph_color(i)))
+                return len(seen) == KEY_COUNT
+            return check, seen
+
+        for pointer, glyph_color in (("away", lambda i: BASE_COLOR),
+                                     ("over the body", lambda i: DARK_SHADES[KEY_GROUPS[i]])):
+            with self.subTest(pointer=pointer):
+                if pointer != "away":
+                    move_pointer(*keypad.body_point())
+                check, seen = every_key_seen(glyph_color)
+                wait_until(check, lambda: f"every key face with the pointer {pointer}; "
+                                          f"keys never seen right: "
+                                          f"{sorted(set(range(KEY_COUNT)) - seen)}")
 
     def test_the_skin_gathers_dark_noise(self):
         skin = read_bmp("skin_full.bmp")

@@ -110,6 +110,21 @@ class TypingTest(KeypadTestCase):
         self.assertEqual(first.wait_for_keys(2, "a click"), [VK["1"], VK["3"]])
         self.assertEqual(second.keys_down(), [VK["2"]])
 
+    def test_the_window_in_front_at_start_is_the_first_target(self):
+        # Another application is open, but only the one in front when the keypad
+        # starts may receive its first key; the keypad stays active as Wine leaves it.
+        other = self.start_recorder("Recorder B", (850, 500, 300, 200))
+        front = self.start_recorder("Recorder A", (500, 500, 300, 200))
+        other.activate()
+        front.activate()
+        keypad = self.start_keypad("plain")
+        wait_until(lambda: self.probe.foreground()["foreground"] == keypad.hwnd,
+                   "Wine to activate the new keypad")
+        keypad.click_key("8")
+        self.assertEqual(front.wait_for_keys(1, "a click"), [VK["8"]])
+        self.assertEqual(other.keys_down(), [])
+        self.assertForeground(front.hwnd)
+
     def test_a_real_editor_receives_the_text(self):
         self.start_program("notepad.exe")
         editor = wait_until(lambda: self.probe.find("Notepad"), "the Notepad window")

@@ -19,7 +19,14 @@ struct Control {
     WORD id;
     std::wstring text; // empty with an icon number
     WORD icon;
+    DWORD style;
+    short x, y, cx, cy; // dialog units
 };
+
+constexpr DWORD OK_STYLE = BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_CHILD | WS_VISIBLE;
+constexpr DWORD NAME_STYLE = SS_LEFT | SS_NOPREFIX | WS_GROUP | WS_CHILD | WS_VISIBLE;
+constexpr DWORD TEXT_STYLE = SS_LEFT | WS_GROUP | WS_CHILD | WS_VISIBLE;
+constexpr DWORD ICON_STYLE = SS_ICON | WS_CHILD | WS_VISIBLE;
 
 struct AboutLayout {
     const wchar_t *caption;
@@ -35,21 +42,22 @@ const AboutLayout EXPECTED = {L"About",
                               17,
                               230,
                               75,
-                              {{0x82, 2, L"", IDI_APP},
-                               {0x82, 0xFFFF, L"Orvix Version 1.0", 0},
-                               {0x82, 0xFFFF, COPYRIGHT, 0},
-                               {0x80, IDOK, L"OK", 0}}};
+                              {{0x82, 2, L"", IDI_APP, ICON_STYLE, 14, 9, 16, 16},
+                               {0x82, 0xFFFF, L"Orvix Version 1.0", 0, NAME_STYLE, 49, 10, 119, 8},
+                               {0x82, 0xFFFF, COPYRIGHT, 0, TEXT_STYLE, 49, 20, 119, 8},
+                               {0x80, IDOK, L"OK", 0, OK_STYLE, 195, 6, 30, 11}}};
 #else
-const AboutLayout EXPECTED = {L"About Orvane",
-                              22,
-                              17,
-                              179,
-                              96,
-                              {{0x80, IDOK, L"OK", 0},
-                               {0x82, 0xFFFF, L"Orvane ver 1.4", 0},
-                               {0x82, 0xFFFF, COPYRIGHT, 0},
-                               {0x82, 0xFFFF, L"www.velicor.example", 0},
-                               {0x82, 0xFFFF, L"", IDI_APP}}};
+const AboutLayout EXPECTED = {
+    L"About Orvane",
+    22,
+    17,
+    179,
+    96,
+    {{0x80, IDOK, L"OK", 0, OK_STYLE, 140, 15, 30, 11},
+     {0x82, 0xFFFF, L"Orvane ver 1.4", 0, NAME_STYLE, 35, 5, 101, 8},
+     {0x82, 0xFFFF, COPYRIGHT, 0, TEXT_STYLE, 35, 17, 101, 8},
+     {0x82, 0xFFFF, L"www.velicor.example", 0, TEXT_STYLE, 35, 29, 100, 8},
+     {0x82, 0xFFFF, L"", IDI_APP, ICON_STYLE, 10, 15, 16, 16}}};
 #endif
 
 // Reads a string or an ordinal (0xFFFF, number) of a dialog template.
@@ -105,7 +113,12 @@ TEST(AboutBox, TemplateHoldsTheBuildsLayout)
         p = alignToDword(p);
         const DLGITEMTEMPLATE *item = reinterpret_cast<const DLGITEMTEMPLATE *>(p);
         EXPECT_EQ(item->id, want.id);
-        EXPECT_TRUE(item->style & WS_VISIBLE);
+        EXPECT_EQ(item->style, want.style);
+        EXPECT_EQ(item->dwExtendedStyle, 0u);
+        EXPECT_EQ(item->x, want.x);
+        EXPECT_EQ(item->y, want.y);
+        EXPECT_EQ(item->cx, want.cx);
+        EXPECT_EQ(item->cy, want.cy);
         p = reinterpret_cast<const WORD *>(reinterpret_cast<const BYTE *>(item) + 18);
         p = readField(p, text, ordinal);
         // The class by atom or, as windres writes a CONTROL statement's, by name.

@@ -571,14 +571,6 @@ TEST_F(KeyFace, DrawsTheFigureAndTheGlyphOfEachState)
          ANIM_HOVERED,
          0},
     };
-    // The design's own example: the multiply key's square at rotation 0.
-    const std::vector<POINT> square = corners(4, 0);
-    const POINT want[] = {{15, 30}, {0, 15}, {14, 0}, {30, 14}};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(square[i].x, want[i].x);
-        EXPECT_EQ(square[i].y, want[i].y);
-    }
-
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         KeyEntry &key = keyTable[row.index];
@@ -610,6 +602,24 @@ TEST_F(KeyFace, DrawsTheFigureAndTheGlyphOfEachState)
             EXPECT_GT(inkPixels, 20) << "the glyph shows";
         }
     }
+}
+
+// The design's own example, painted: the multiply key idle at rotation 0 is the
+// closed outline (15, 30), (0, 15), (14, 0), (30, 14).
+TEST_F(KeyFace, TheMultiplyKeyIdleAtRotationZeroIsTheDesignsSquare)
+{
+    KeyEntry &key = keyTable[16];
+    key.anim = ANIM_IDLE;
+    key.animSteps = 0;
+    hoverMode = HOVER_BODY;
+    effectsEnabled = true;
+    idleSpin = 0;
+    const Pixels background = capturePixels(BackBuffer.dc, key.x, key.y, 30, 30);
+    const Pixels glyph = bitmapPixels(key.glyph);
+    const Pixels face = paint(16);
+    const std::vector<POINT> square = {{15, 30}, {0, 15}, {14, 0}, {30, 14}};
+    EXPECT_TRUE(faceMatches(face, background, &glyph, closedFigure(square), palette.IdleInk,
+                            {palette.GroupShades[GROUP_OPERATORS * 3]}));
 }
 
 // Speckles come from the random source, row then column, inside 28 x 28.

@@ -35,6 +35,10 @@ LRESULT CALLBACK recordKeys(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Every target window made by a test, destroyed when the test ends: a later
+// test of the same process must not find it in front.
+std::vector<HWND> targetWindows;
+
 // A plain application window of this process, standing where the keypad is not.
 HWND makeTargetWindow(int left)
 {
@@ -46,9 +50,11 @@ HWND makeTargetWindow(int left)
         return RegisterClassW(&wc);
     }();
     EXPECT_NE(atom, 0);
-    return CreateWindowExW(0, L"IntegrationKeyTarget", L"target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                           left, 500, 200, 120, nullptr, nullptr, GetModuleHandleW(nullptr),
-                           nullptr);
+    HWND window =
+        CreateWindowExW(0, L"IntegrationKeyTarget", L"target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                        left, 500, 200, 120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    targetWindows.push_back(window);
+    return window;
 }
 
 bool bringToFront(HWND window)
@@ -58,7 +64,16 @@ bool bringToFront(HWND window)
     return pumpUntil([window] { return GetForegroundWindow() == window; }, 2000);
 }
 
-using KeyWindows = KeypadTest;
+class KeyWindows : public KeypadTest {
+  protected:
+    void TearDown() override
+    {
+        for (HWND window : targetWindows)
+            DestroyWindow(window);
+        targetWindows.clear();
+        KeypadTest::TearDown();
+    }
+};
 
 TEST_F(KeyWindows, TwentyEightChildrenStandInTheGridWithTheirIndex)
 {
@@ -221,9 +236,28 @@ TEST_F(KeyWindows, AClickWaitsOnlyABoundedWhileForATargetThatStaysBehind)
     EXPECT_LT(waited, 1000u) << "the wait for the target is not bounded";
 }
 
-// The command keys act on the keypad instead of typing.
+// Types a marker key into the front window and waits for it: what a command
+// key might have typed has arrived by then.
+bool typeMarker(HWND target)
+{
+    if (!bringToFront(target))
+        return false;
+    sendKeystroke('Q');
+    return pumpUntil(
+        [] {
+            for (const KeyMessage &m : received)
+                if (m.message == WM_KEYUP && m.wParam == 'Q')
+                    return true;
+            return false;
+        },
+        2000);
+}
+
+// The command keys act on the keypad instead of typing. The About key's release
+// has started before its box opens: it is seen while the box is open.
 TEST_F(KeyWindows, CommandKeysMinimizeCloseAndShowTheAboutBox)
 {
+    HWND target = makeTargetWindow(600);
     struct Row {
         UINT index;
         bool iconic;
@@ -241,27 +275,42 @@ TEST_F(KeyWindows, CommandKeysMinimizeCloseAndShowTheAboutBox)
             stopClock(); // the clock would move the key on while the About box is up
         }
         restoreKeypad();
+        ASSERT_TRUE(bringToFront(target));
+        targetWindow = target;
         received.clear();
         HWND key = keyTable[row.index].window;
-        DialogWatcher watcher([](HWND dialog) {
+        UINT animWhileOpen = ANIM_IDLE, stepsWhileOpen = 0;
+        DialogWatcher watcher([&](HWND dialog) {
+            animWhileOpen = keyTable[row.index].anim;
+            stepsWhileOpen = keyTable[row.index].animSteps;
             PostMessageW(dialog, WM_COMMAND, IDOK, 0);
             return true;
         });
         SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
         SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
         EXPECT_EQ(watcher.sawDialog(), row.about);
+        if (row.about) {
+            EXPECT_EQ(animWhileOpen, UINT(ANIM_RELEASED));
+            EXPECT_EQ(stepsWhileOpen, 5u);
+        }
         if (row.closes) {
             // Posted, so the keypad outlives the button-up handler.
             EXPECT_TRUE(IsWindow(keypad));
             EXPECT_TRUE(pumpUntil([this] { return !IsWindow(keypad); }, 2000));
             keypad = nullptr;
-            continue;
+        } else {
+            pumpPending();
+            EXPECT_TRUE(IsWindow(keypad));
+            EXPECT_EQ(IsIconic(keypad) != FALSE, row.iconic);
+            EXPECT_EQ(keyTable[row.index].anim, UINT(ANIM_RELEASED));
         }
-        pumpPending();
-        EXPECT_TRUE(IsWindow(keypad));
-        EXPECT_EQ(IsIconic(keypad) != FALSE, row.iconic);
-        EXPECT_EQ(keyTable[row.index].anim, UINT(ANIM_RELEASED));
-        EXPECT_TRUE(received.empty());
+        // Commands are never typed: the target sees nothing before the marker.
+        ASSERT_TRUE(typeMarker(target));
+        for (const KeyMessage &m : received) {
+            if (m.message != WM_CHAR) {
+                EXPECT_EQ(m.wParam, WPARAM('Q')) << "message 0x" << std::hex << m.message;
+            }
+        }
     }
 }
 

@@ -236,6 +236,9 @@ void KeypadTest::TearDown()
 {
     destroyKeypad();
     deletePositionKey();
+    // The next test of this process registers them again.
+    UnregisterClassW(KEY_CLASS_NAME, appInstance);
+    UnregisterClassW(KEYPAD_CLASS_NAME, appInstance);
 }
 
 HWND KeypadTest::makeKeypad(int showCommand)

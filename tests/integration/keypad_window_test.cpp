@@ -126,6 +126,38 @@ TEST_F(KeypadWindow, IsAFramelessRoundedTopmostWindowOfFixedSize)
     DeleteObject(region);
 }
 
+// Started minimized, as a shortcut set to "Minimized" starts it: once restored
+// the keypad is the whole 350 x 245 window at (100, 100), shaped by its region.
+TEST_F(KeypadWindow, AMinimizedStartRestoresToTheWholeShapedKeypad)
+{
+    makeKeypad(SW_SHOWMINNOACTIVE);
+    EXPECT_TRUE(IsIconic(keypad));
+    ShowWindow(keypad, SW_RESTORE);
+    pumpPending();
+    ASSERT_FALSE(IsIconic(keypad));
+    RECT window;
+    ASSERT_TRUE(GetWindowRect(keypad, &window));
+    EXPECT_EQ(window.left, 100);
+    EXPECT_EQ(window.top, 100);
+    EXPECT_EQ(window.right - window.left, 350);
+    EXPECT_EQ(window.bottom - window.top, 245);
+
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(keypad, region), ERROR) << "no region set";
+    RECT box;
+    GetRgnBox(region, &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, 350);
+    EXPECT_EQ(box.bottom, 245);
+    EXPECT_FALSE(PtInRegion(region, 0, 0));
+    EXPECT_FALSE(PtInRegion(region, 349, 244));
+    EXPECT_TRUE(PtInRegion(region, 175, 120));
+    EXPECT_TRUE(PtInRegion(region, 349, 120));
+    EXPECT_TRUE(PtInRegion(region, 175, 244));
+    DeleteObject(region);
+}
+
 // WM_NCHITTEST on the keypad: the bare body is a caption; the hovered key lets go.
 TEST_F(KeypadWindow, BodyHitTestDragsAndReleasesTheHoveredKey)
 {

@@ -39,8 +39,15 @@ UINT keyAt(int x, int y)
 
 TEST(KeyTable, HoldsEveryKeyOfTheKeypad)
 {
-    keyTable[5].anim = ANIM_PRESSED; // leftovers of an earlier keypad are cleared
-    keyTable[5].animSteps = 3;
+    // Leftovers of an earlier keypad in every field, all of which must be set again.
+    for (KeyEntry &key : keyTable) {
+        key.window = reinterpret_cast<HWND>(0x1234);
+        key.glyph = reinterpret_cast<HBITMAP>(0x5678);
+        key.x = key.y = -1;
+        key.code = key.glyphId = key.group = 0xEEEE;
+        key.anim = ANIM_PRESSED;
+        key.animSteps = 3;
+    }
     initKeyTable();
     for (const ExpectedKey &want : EXPECTED_KEYS) {
         SCOPED_TRACE(testing::Message() << "key " << want.index);
@@ -85,6 +92,29 @@ TEST(KeyTable, DigitsAreMainRowKeysAndCommandsAreNeverTyped)
             ++digits;
     }
     EXPECT_EQ(digits, 10);
+
+    // The three command keys carry the command codes, which lie above every
+    // virtual-key code the keypad types; every other key carries a code below them.
+    const struct {
+        UINT index;
+        UINT code;
+    } commands[] = {{24, KEYCMD_MINIMIZE}, {25, KEYCMD_EXIT}, {26, KEYCMD_ABOUT}};
+    EXPECT_EQ(KEYCMD_ABOUT, 253u);
+    EXPECT_EQ(KEYCMD_EXIT, 254u);
+    EXPECT_EQ(KEYCMD_MINIMIZE, 255u);
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        SCOPED_TRACE(testing::Message() << "key " << i);
+        bool command = false;
+        for (const auto &c : commands) {
+            if (c.index == i) {
+                command = true;
+                EXPECT_EQ(keyTable[i].code, c.code);
+            }
+        }
+        if (!command) {
+            EXPECT_LT(keyTable[i].code, 253u) << "an ordinary key would be taken for a command";
+        }
+    }
 }
 
 TEST(Keystroke, IsAPressAndAReleaseOfTheVirtualKeyOnly)
