@@ -88,3 +88,11 @@ void freeKeyGlyphs()
             DeleteObject(key.glyph);
     }
 }
+
+UINT keyIndexFromWindow(HWND window)
+{
+    // The user-data slot is pointer-sized on 64-bit Windows. Other programs can
+    // write it too, so an index out of the table reads as key 0, as an unset slot does.
+    LONG_PTR index = GetWindowLongPtrW(window, GWLP_USERDATA);
+    return index >= 0 && index < static_cast<LONG_PTR>(KEY_COUNT) ? static_cast<UINT>(index) : 0;
+}

@@ -47,6 +47,9 @@ extern UINT hoveredKey;
 int keyLeft(UINT index);
 int keyTop(UINT index);
 
+// The key of a key window: the index its creation stored in the window's user data.
+UINT keyIndexFromWindow(HWND window);
+
 void initKeyTable();
 int loadKeyGlyphs();
 void freeKeyGlyphs();

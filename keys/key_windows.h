@@ -4,7 +4,6 @@
 #include <windows.h>
 
 int createKeyWindows(HWND parent);
-UINT keyIndexFromWindow(HWND window);
 LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The state changes of the pointer messages, by key index.

@@ -68,29 +68,6 @@ void updateHoverMode(HWND window)
                       hoverMode, effectsEnabled);
 }
 
-namespace {
-
-// The tick draws through each window's own DC at once instead of invalidating
-// and updating it: the same pixels, but Wine's invalidate-and-paint round trip
-// costs about 0.3 ms a window, ten times the drawing. A minimized keypad shows
-// nothing and would get no paint either.
-void repaintKeypadNow(HWND window)
-{
-    HDC dc = GetDC(window);
-    drawKeypad(window, dc);
-    ReleaseDC(window, dc);
-}
-
-void repaintKeyNow(UINT index)
-{
-    HWND window = keyTable[index].window;
-    HDC dc = GetDC(window);
-    drawKeyFace(dc, index);
-    ReleaseDC(window, dc);
-}
-
-} // namespace
-
 void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
 {
     const UINT32 n = ++tickCount;
@@ -110,6 +87,10 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
     drawBands(plan.bandOffset);
     if (plan.hoverSpinStep)
         hoverSpin = stepSpin(hoverSpin);
+    // The windows are drawn through their own DCs at once instead of being
+    // invalidated and updated: the same pixels, but Wine's invalidate-and-paint
+    // round trip costs about 0.3 ms a window, ten times the drawing. A minimized
+    // keypad shows nothing and would get no paint either.
     if (IsIconic(window))
         return;
     repaintKeypadNow(window);
@@ -118,6 +99,6 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
     for (UINT i = 0; i < KEY_COUNT; ++i) {
         const KeyEntry &key = keyTable[i];
         if (key.window && (key.animSteps != 0 || plan.evenTick))
-            repaintKeyNow(i);
+            repaintKeyFaceNow(key.window);
     }
 }

@@ -9,6 +9,7 @@ Surface BackBuffer;
 HBITMAP BandMask;
 Surface BandSurface;
 Surface TileSurface;
+Surface FaceSurface;
 HDC MaskSurface;
 
 namespace {
@@ -56,6 +57,10 @@ HDC createDrawingSurfaces(HWND window)
     TileSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(TileSurface);
 
+    FaceSurface.bitmap = CreateCompatibleBitmap(windowDc, KEY_SIZE, KEY_SIZE);
+    FaceSurface.dc = CreateCompatibleDC(windowDc);
+    selectInto(FaceSurface);
+
     MaskSurface = CreateCompatibleDC(windowDc);
     return windowDc;
 }
@@ -68,6 +73,7 @@ void releaseDrawingSurfaces()
     BandMask = nullptr;
     release(BandSurface);
     release(TileSurface);
+    release(FaceSurface);
     DeleteDC(MaskSurface);
     MaskSurface = nullptr;
 }
@@ -105,4 +111,11 @@ void paintKeypad(HWND window)
     HDC dc = BeginPaint(window, &ps);
     drawKeypad(window, dc); // the whole client area, whatever the update region
     EndPaint(window, &ps);
+}
+
+void repaintKeypadNow(HWND window)
+{
+    HDC dc = GetDC(window);
+    drawKeypad(window, dc);
+    ReleaseDC(window, dc);
 }

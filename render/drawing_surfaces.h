@@ -17,6 +17,9 @@ extern Surface BackBuffer;
 extern HBITMAP BandMask;
 extern Surface BandSurface;
 extern Surface TileSurface;
+// One key's face is composed here whole and reaches its window in one copy:
+// drawn onto the window layer by layer, the layers show on screen one by one.
+extern Surface FaceSurface;
 extern HDC MaskSurface; // holds a glyph or the band mask only for the length of one copy
 
 // MAKEROP4 of "keep the destination" (mask bits 1) and SRCCOPY (mask bits 0).
@@ -34,3 +37,6 @@ void releaseDrawingSurfaces();
 // Copies the whole back buffer onto the keypad window's client area.
 void drawKeypad(HWND window, HDC dc);
 void paintKeypad(HWND window);
+// What the clock does instead of invalidating and updating: the same copy
+// through the window's own DC, without the round trip.
+void repaintKeypadNow(HWND window);

@@ -5,7 +5,6 @@
 #include "app/build_settings.h"
 #include "app/keypad_app.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
 #include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
 #include "render/palette.h"
@@ -130,16 +129,23 @@ KeyFacePlan planKeyFace(UINT anim, UINT animSteps, UINT group)
     return plan;
 }
 
-void drawKeyFace(HDC dc, UINT index)
+void composeKeyFace(UINT index)
 {
     KeyEntry &key = keyTable[index];
     KeyFacePlan plan = planKeyFace(key.anim, key.animSteps, key.group);
-    BitBlt(dc, 0, 0, KEY_SIZE, KEY_SIZE, BackBuffer.dc, key.x, key.y, SRCCOPY);
-    drawFigure(dc, plan);
+    HDC face = FaceSurface.dc;
+    BitBlt(face, 0, 0, KEY_SIZE, KEY_SIZE, BackBuffer.dc, key.x, key.y, SRCCOPY);
+    drawFigure(face, plan);
     prepareTile(plan);
-    maskedCopy(dc, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, key.glyph);
+    maskedCopy(face, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, key.glyph);
     key.anim = plan.state;
     key.animSteps = plan.counter;
+}
+
+void drawKeyFace(HDC dc, UINT index)
+{
+    composeKeyFace(index);
+    BitBlt(dc, 0, 0, KEY_SIZE, KEY_SIZE, FaceSurface.dc, 0, 0, SRCCOPY);
 }
 
 void paintKeyFace(HWND window)
@@ -149,4 +155,12 @@ void paintKeyFace(HWND window)
     HDC dc = BeginPaint(window, &ps);
     drawKeyFace(dc, index);
     EndPaint(window, &ps);
+}
+
+void repaintKeyFaceNow(HWND window)
+{
+    UINT index = keyIndexFromWindow(window);
+    HDC dc = GetDC(window);
+    drawKeyFace(dc, index);
+    ReleaseDC(window, dc);
 }

@@ -1,14 +1,34 @@
 #!/bin/sh
-# The keypad's figures: tick cost and leaks (tick_bench), and the cost of the
-# running program in each pointer state. Runs inside tools/with-xvfb.sh.
+# The keypad's figures: tick cost and leaks (tick_bench), the cost of the
+# running program in each pointer state, and its whole cost (program, wineserver
+# and X server) next to a reference window that makes the same number of copies.
+# Runs inside tools/with-xvfb.sh.
 # Usage: bench.sh BUILD_DIR
+#   BENCH_KEYPAD=path/Orvix.exe measures another keypad's whole cost;
+#   BENCH_WHOLE_ONLY=1 measures only the whole cost.
 build="$1"
 bin="$build/bin"
 export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 hz=$(getconf CLK_TCK)
 
-echo "== Tick cost and leaks (onAnimationTick on a shown keypad)"
 status=0
+probe() { printf '%s\nquit\n' "$1" | wine "$bin/e2e_window_probe.exe" 2>/dev/null | tr -d '\r' | sed -n 2p; }
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# What a taskbar button does for a minimized window (WM_SYSCOMMAND, SC_RESTORE);
+# a minimized keypad draws nothing.
+restore() {
+    probe "post $1 112 f120 0" >/dev/null
+    for i in $(seq 100); do
+        probe "info $1" | grep -q ' iconic=0' && return
+        sleep 0.1
+    done
+    echo "  window $1 stayed minimized" >&2
+}
+
+if [ -z "$BENCH_WHOLE_ONLY" ]; then
+echo "== Tick cost and leaks (onAnimationTick on a shown keypad)"
 out=$(mktemp)
 for variant in full plain; do
     wine "$bin/tick_bench_$variant.exe" 2000 100000 >"$out"
@@ -17,10 +37,6 @@ for variant in full plain; do
     tr -d '\r' <"$out"
 done
 rm -f "$out"
-
-probe() { printf '%s\nquit\n' "$1" | wine "$bin/e2e_window_probe.exe" 2>/dev/null | tr -d '\r' | sed -n 2p; }
-
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 echo
 echo "== Process cost over 10 s of wall time (share of one core, resident memory)"
@@ -33,7 +49,7 @@ for exe in Orvix OrvixPlain; do
         [ -n "$hwnd" ] && [ "$hwnd" != 0 ] && break
         sleep 0.1
     done
-    probe "show $hwnd 9" >/dev/null # restore: the full build starts minimized
+    restore "$hwnd" # the full build starts minimized
     for state in away body key; do
         case $state in
         away) xdotool mousemove 1100 900 ;;
@@ -51,4 +67,58 @@ for exe in Orvix OrvixPlain; do
     kill $pid
     wait $pid 2>/dev/null
 done
+fi
+
+# The X server's pid is in its lock file; this prefix's wineserver works in a
+# directory named after the prefix's device and inode (server-DEV-INODE, in hex).
+xserver=$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")
+server_dir="server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")"
+wineserver_pid=""
+for p in /proc/[0-9]*; do
+    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+    case "$(readlink "$p/cwd")" in */"$server_dir") wineserver_pid=${p#/proc/} ;; esac
+done
+if [ -z "$wineserver_pid" ] || [ -z "$xserver" ]; then
+    echo "  no wineserver or X server found to measure" >&2
+    exit 1
+fi
+
+# CPU seconds of the program, wineserver and the X server over 15 s, pointer away.
+whole_cost() { # exe class [args]
+    exe=$1 class=$2
+    shift 2
+    wine "$exe" "$@" >/dev/null &
+    pid=$!
+    hwnd=""
+    for i in $(seq 100); do
+        hwnd=$(probe "find $class" | sed -n 's/^ok \([0-9a-fA-F]*\)$/\1/p')
+        [ -n "$hwnd" ] && [ "$hwnd" != 0 ] && break
+        sleep 0.1
+    done
+    restore "$hwnd"
+    xdotool mousemove 1100 900
+    sleep 2 # past start-up and the first pointer test
+    b1=$(cpu_ticks $pid) b2=$(cpu_ticks $wineserver_pid) b3=$(cpu_ticks $xserver)
+    sleep 15
+    a1=$(cpu_ticks $pid) a2=$(cpu_ticks $wineserver_pid) a3=$(cpu_ticks $xserver)
+    kill $pid
+    wait $pid 2>/dev/null
+    awk -v p=$((a1 - b1)) -v w=$((a2 - b2)) -v x=$((a3 - b3)) -v hz="$hz" \
+        'BEGIN { printf "%.2f %.2f %.2f %.2f\n", p / hz, w / hz, x / hz, (p + w + x) / hz }'
+}
+
+echo
+echo "== Whole cost over 15 s, pointer away: CPU seconds of program + wineserver + X server"
+uptime | sed 's/^/  load:/'
+keypad_exe="${BENCH_KEYPAD:-$bin/Orvix.exe}"
+idle=$(whole_cost "$bin/reference_window.exe" OrvixReference idle)
+reference=$(whole_cost "$bin/reference_window.exe" OrvixReference)
+keypad=$(whole_cost "$keypad_exe" OrvaneClass)
+for row in "idle Wine (a window, no timer):$idle" "reference (30 ms, 1 + 14 copies):$reference" \
+    "keypad ($(basename "$keypad_exe")):$keypad"; do
+    echo "${row#*:}" | awk -v name="${row%%:*}" \
+        '{ printf "  %-34s program %5.2f  wineserver %5.2f  X %5.2f  total %5.2f s\n", name, $1, $2, $3, $4 }'
+done
+echo "$idle $reference $keypad" | awk '{ i = $4; r = $8 - i; k = $12 - i
+    printf "  above idle Wine: reference %.2f s, keypad %.2f s; ratio %.2f\n", r, k, (r > 0 ? k / r : 0) }'
 exit $status

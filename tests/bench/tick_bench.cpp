@@ -84,17 +84,20 @@ void printStepCosts(double perMicro)
            averageMicroseconds(runs, perMicro, [] { refreshBackBuffer(); }));
     printf("    drawBands         %8.0f us\n",
            averageMicroseconds(runs, perMicro, [] { drawBands(0); }));
-    printf("    keypad repaint    %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
-               InvalidateRect(keypadWindow, nullptr, FALSE);
-               UpdateWindow(keypadWindow);
+    // The repaints as the tick makes them.
+    printf("    keypad repaint    %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { repaintKeypadNow(keypadWindow); }));
+    printf("    28 key repaints   %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               for (const KeyEntry &key : keyTable)
+                   repaintKeyFaceNow(key.window);
            }));
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP face = CreateCompatibleBitmap(screen, KEY_SIZE, KEY_SIZE);
     HGDIOBJ old = SelectObject(memory, face);
-    printf("    28 key faces, memory DC %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
+    printf("    28 key faces composed %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
                for (UINT i = 0; i < KEY_COUNT; ++i)
-                   drawKeyFace(memory, i);
+                   composeKeyFace(i);
            }));
     printf("    28 MaskBlts (for comparison) %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
                for (UINT i = 0; i < KEY_COUNT; ++i)
@@ -105,13 +108,6 @@ void printStepCosts(double perMicro)
                for (const KeyEntry &key : keyTable) {
                    HDC dc = GetDC(key.window);
                    ReleaseDC(key.window, dc);
-               }
-           }));
-    printf("    28 faces via GetDC %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
-               for (UINT i = 0; i < KEY_COUNT; ++i) {
-                   HDC dc = GetDC(keyTable[i].window);
-                   drawKeyFace(dc, i);
-                   ReleaseDC(keyTable[i].window, dc);
                }
            }));
     printf("    28 BitBlts via GetDC %8.0f us\n", averageMicroseconds(runs, perMicro, [] {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "keypad_fixture.h"
@@ -30,8 +31,9 @@ HWND makeHostWindow()
 
 std::vector<HGDIOBJ> surfaceObjects()
 {
-    return {SkinSurface.dc, SkinSurface.bitmap, BackBuffer.dc,  BackBuffer.bitmap,  BandMask,
-            BandSurface.dc, BandSurface.bitmap, TileSurface.dc, TileSurface.bitmap, MaskSurface};
+    return {SkinSurface.dc,     SkinSurface.bitmap, BackBuffer.dc,      BackBuffer.bitmap,
+            BandMask,           BandSurface.dc,     BandSurface.bitmap, TileSurface.dc,
+            TileSurface.bitmap, FaceSurface.dc,     FaceSurface.bitmap, MaskSurface};
 }
 
 TEST(DrawingSurfaces, StartFromTheSkinAndLeaveNothingBehind)
@@ -55,10 +57,13 @@ TEST(DrawingSurfaces, StartFromTheSkinAndLeaveNothingBehind)
         const Surface *surface;
         int width, height;
     } rows[] = {
+        // clang-format off
         {"skin", &SkinSurface, 351, 246},
         {"back buffer", &BackBuffer, 350, 245},
         {"band", &BandSurface, 350, 25},
         {"tile", &TileSurface, 30, 30},
+        {"face", &FaceSurface, 30, 30},
+        // clang-format on
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -664,6 +669,100 @@ TEST_F(KeyFace, SpecklesFallInsideTheTileAsTheRandomSourceSays)
         EXPECT_EQ(wrong, 0);
         EXPECT_GT(speckles, 200);
     }
+}
+
+// A key window on a real keypad, read back after the drawing is done.
+class KeyFaceOnScreen : public KeypadTest {
+  protected:
+    void SetUp() override
+    {
+        KeypadTest::SetUp();
+        makeKeypad();
+        restoreKeypad();
+        stopClock();
+        pumpPending();
+        effectsEnabled = true;
+    }
+    static Pixels shown(HWND window)
+    {
+        HDC dc = GetDC(window);
+        Pixels pixels = capturePixels(dc, 0, 0, 30, 30);
+        ReleaseDC(window, dc);
+        return pixels;
+    }
+    static void fillMagenta(HWND window)
+    {
+        HDC dc = GetDC(window);
+        SelectObject(dc, GetStockObject(DC_BRUSH));
+        SetDCBrushColor(dc, MAGENTA);
+        PatBlt(dc, 0, 0, 30, 30, PATCOPY);
+        ReleaseDC(window, dc);
+    }
+};
+
+// Both ways a key window is painted leave the whole finished face on it, and
+// exactly the face that was composed off screen.
+TEST_F(KeyFaceOnScreen, AKeyWindowShowsItsFinishedFace)
+{
+    struct Row {
+        const char *name;
+        void (*draw)(HWND);
+    } rows[] = {
+        {"the clock's repaint", [](HWND window) { repaintKeyFaceNow(window); }},
+        {"WM_PAINT",
+         [](HWND window) {
+             InvalidateRect(window, nullptr, FALSE);
+             UpdateWindow(window);
+         }},
+    };
+    const COLORREF *operators = &palette.GroupShades[GROUP_OPERATORS * 3];
+    KeyEntry &key = keyTable[16];
+    const Pixels glyph = bitmapPixels(key.glyph);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        fillMagenta(key.window);
+        hoverMode = HOVER_KEY;
+        key.anim = ANIM_PRESSED;
+        key.animSteps = 3; // a mesh of 7 points
+        const Pixels background = capturePixels(BackBuffer.dc, key.x, key.y, 30, 30);
+
+        row.draw(key.window);
+
+        const Pixels face = shown(key.window);
+        EXPECT_TRUE(faceMatches(face, background, &glyph, mesh(corners(7, 0)), palette.PressInk,
+                                {operators[1], operators[2]}));
+        EXPECT_TRUE(face.data == capturePixels(FaceSurface.dc, 0, 0, 30, 30).data)
+            << "the window holds the face composed off screen";
+        EXPECT_EQ(key.animSteps, 2u);
+    }
+}
+
+// The clock paints, in each key window, the key that the window stores, as
+// WM_PAINT does, whatever the table holds for that window.
+TEST_F(KeyFaceOnScreen, TheClockPaintsTheKeyItsWindowStores)
+{
+    KeyEntry &multiply = keyTable[16];
+    KeyEntry &subtract = keyTable[17];
+    std::swap(multiply.window, subtract.window);
+    fillMagenta(multiply.window);
+    fillMagenta(subtract.window);
+    hoverMode = HOVER_BODY;
+    tickCount = 1; // the next tick is even: every key is repainted
+
+    tick();
+
+    const COLORREF *operators = &palette.GroupShades[GROUP_OPERATORS * 3];
+    for (const KeyEntry *key : {&multiply, &subtract}) {
+        SCOPED_TRACE(key == &multiply ? "multiply" : "subtract");
+        HWND window = key == &multiply ? subtract.window : multiply.window; // its own window
+        ASSERT_EQ(&keyTable[keyIndexFromWindow(window)], key);
+        const Pixels background = capturePixels(BackBuffer.dc, key->x, key->y, 30, 30);
+        const Pixels glyph = bitmapPixels(key->glyph);
+        EXPECT_TRUE(faceMatches(shown(window), background, &glyph,
+                                closedFigure(corners(4, idleSpin)), palette.IdleInk,
+                                {operators[0]}));
+    }
+    std::swap(multiply.window, subtract.window);
 }
 
 } // namespace

@@ -380,7 +380,8 @@ TEST_F(KeypadWindow, DestroyingTheKeypadFreesItsGdiObjects)
     std::vector<HGDIOBJ> made;
     for (const KeyEntry &key : keyTable)
         made.push_back(key.glyph);
-    for (const Surface *surface : {&SkinSurface, &BackBuffer, &BandSurface, &TileSurface}) {
+    for (const Surface *surface :
+         {&SkinSurface, &BackBuffer, &BandSurface, &TileSurface, &FaceSurface}) {
         made.push_back(surface->dc);
         made.push_back(surface->bitmap);
     }
