@@ -316,35 +316,39 @@ class ReliabilityTest(KeypadTestCase):
 
     # ---- messages from another program ----
 
-    def test_close_or_destroy_sent_to_a_key_window_never_loses_the_position(self):
+    def test_close_or_destroy_from_another_program_never_loses_the_position(self):
+        # (the window it goes to, the message, posted or sent)
+        deliveries = [("key", message, how) for message in (WM_CLOSE, WM_DESTROY)
+                      for how in ("post", "send")]
+        # Only sent: the keypad's destruction work runs twice, then, without harm.
+        deliveries.append(("keypad", WM_DESTROY, "send"))
         for build in BUILDS:
-            for message in (WM_CLOSE, WM_DESTROY):
-                for how in ("post", "send"):
-                    with self.case(build=build, message=hex(message), how=how):
-                        self.probe.delete_saved_position()
-                        keypad = self.start_keypad(build)
-                        if build == "full":
-                            keypad.restore()
-                        position = keypad.drag_body(90, 60)
-                        key = keypad.key_window("5")
-                        getattr(self.probe, how)(key, message)
-                        if message == WM_CLOSE:
-                            # Posted after it to the same thread: once minimized, the
-                            # WM_CLOSE has been handled.
-                            self.probe.post(keypad.hwnd, WM_SYSCOMMAND, SC_MINIMIZE)
-                            wait_until(lambda: keypad.info()["iconic"], "the keypad minimized")
-                            self.assertTrue(self.probe.info(key)["exists"], "the key is gone")
-                            self.assertTrue(keypad.process.running())
-                            keypad.restore()
-                            self.assertEqual(keypad.close(), 0)
-                        else:
-                            # The key's destruction ends the run, but through the keypad's.
-                            self.assertEqual(keypad.process.wait_for_exit(), 0)
-                        self.assertEqual(self.keypad_windows(), [])
-                        if build == "full":
-                            self.assertStoredPosition(position)
-                        else:
-                            self.assertIsNone(self.probe.saved_position_value())
+            for to, message, how in deliveries:
+                with self.case(build=build, to=to, message=hex(message), how=how):
+                    self.probe.delete_saved_position()
+                    keypad = self.start_keypad(build)
+                    if build == "full":
+                        keypad.restore()
+                    position = keypad.drag_body(90, 60)
+                    key = keypad.key_window("5")
+                    getattr(self.probe, how)(key if to == "key" else keypad.hwnd, message)
+                    if message == WM_CLOSE:
+                        # Posted after it to the same thread: once minimized, the
+                        # WM_CLOSE has been handled.
+                        self.probe.post(keypad.hwnd, WM_SYSCOMMAND, SC_MINIMIZE)
+                        wait_until(lambda: keypad.info()["iconic"], "the keypad minimized")
+                        self.assertTrue(self.probe.info(key)["exists"], "the key is gone")
+                        self.assertTrue(keypad.process.running())
+                        keypad.restore()
+                        self.assertEqual(keypad.close(), 0)
+                    else:
+                        # The run ends, but through the keypad window's own destruction.
+                        self.assertEqual(keypad.process.wait_for_exit(), 0)
+                    self.assertEqual(self.keypad_windows(), [])
+                    if build == "full":
+                        self.assertStoredPosition(position)
+                    else:
+                        self.assertIsNone(self.probe.saved_position_value())
 
     # ---- a target that goes away ----
 

@@ -476,6 +476,8 @@ TEST_F(KeypadWindow, DestroyingTheKeypadFreesItsGdiObjects)
     EXPECT_EQ(SkinSurface.dc, nullptr);
     EXPECT_EQ(BackBuffer.bitmap, nullptr);
     EXPECT_EQ(BandMask, nullptr);
+    for (const KeyEntry &key : keyTable)
+        EXPECT_EQ(key.glyph, nullptr);
     EXPECT_EQ(gdiObjectCount(), before);
 }
 
