@@ -325,11 +325,16 @@ class ReliabilityTest(KeypadTestCase):
         for build in BUILDS:
             for to, message, how in deliveries:
                 with self.case(build=build, to=to, message=hex(message), how=how):
-                    self.probe.delete_saved_position()
+                    # Opened away from (100, 100) by a stored value, which then goes, so
+                    # that only a store by this run can bring it back.
+                    position = (190, 160)
+                    self.import_registry('"Param"=hex:' + ",".join(
+                        f"{b:02x}" for b in encode_position(*position)))
                     keypad = self.start_keypad(build)
                     if build == "full":
                         keypad.restore()
-                    position = keypad.drag_body(90, 60)
+                        self.assertEqual(keypad.position(), position)
+                    self.probe.delete_saved_position()
                     key = keypad.key_window("5")
                     getattr(self.probe, how)(key if to == "key" else keypad.hwnd, message)
                     if message == WM_CLOSE:
