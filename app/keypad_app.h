@@ -27,3 +27,5 @@ extern bool effectsEnabled;
 
 ATOM registerWindowClasses(HINSTANCE instance);
 int createKeypadWindow(HINSTANCE instance, int showCommand);
+// Runs the thread's messages until the keypad is gone, and makes sure it is; returns 0.
+int runMessageLoop();

@@ -22,11 +22,8 @@ void onKeypadCreate(HWND window)
     SetTimer(window, ANIMATION_TIMER_ID, ANIMATION_PERIOD_MS, onAnimationTick);
 }
 
-void onKeypadDestroy(HWND window)
+void rememberPosition(HWND window)
 {
-    KillTimer(window, ANIMATION_TIMER_ID);
-    releaseDrawingSurfaces();
-    freeKeyGlyphs();
     if constexpr (BUILD_REMEMBERS_POSITION) {
         // A minimized window's rectangle is the icon's: keep the position read at start.
         RECT rect;
@@ -36,6 +33,21 @@ void onKeypadDestroy(HWND window)
         }
         storeSavedPosition();
     }
+}
+
+void onKeypadDestroy(HWND window)
+{
+    KillTimer(window, ANIMATION_TIMER_ID);
+    releaseDrawingSurfaces();
+    freeKeyGlyphs();
+    rememberPosition(window);
+}
+
+void onKeypadEndSession(HWND window, WPARAM ending)
+{
+    // The session ends the process right after this message, with no destruction.
+    if (ending)
+        rememberPosition(window);
 }
 
 LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam)
@@ -69,6 +81,9 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return onKeypadHitTest(window, wParam, lParam);
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE; // a click must leave the user's application active
+    case WM_ENDSESSION:
+        onKeypadEndSession(window, wParam);
+        return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case MAINCMD_ABOUT:

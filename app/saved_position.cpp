@@ -17,26 +17,30 @@ UINT32 getLittleEndian(const BYTE *in)
     return in[0] | (in[1] << 8) | (in[2] << 16) | (static_cast<UINT32>(in[3]) << 24);
 }
 
-struct WorkAreaSearch {
-    RECT window;
+struct ReachSearch {
+    int left;
+    int top;
     bool found;
 };
 
-BOOL CALLBACK overlapsWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data)
+BOOL CALLBACK findReachableWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data)
 {
-    WorkAreaSearch *search = reinterpret_cast<WorkAreaSearch *>(data);
+    ReachSearch *search = reinterpret_cast<ReachSearch *>(data);
     MONITORINFO info = {};
     info.cbSize = sizeof info;
-    RECT common;
-    if (GetMonitorInfoW(monitor, &info) && IntersectRect(&common, &search->window, &info.rcWork))
+    if (GetMonitorInfoW(monitor, &info) && isReachableOn(search->left, search->top, info.rcWork))
         search->found = true;
     return !search->found;
 }
 
-LONG clampedSum(int a, int b)
+// Length of the overlap of [start, start + length) with [low, high), in 64 bits
+// so that stored values at the ends of the int range cannot wrap.
+long long overlap(int start, int length, LONG low, LONG high)
 {
-    long long sum = static_cast<long long>(a) + b;
-    return sum > MAXLONG ? MAXLONG : static_cast<LONG>(sum);
+    const long long from = start > low ? start : low;
+    const long long end = static_cast<long long>(start) + length;
+    const long long to = end < high ? end : high;
+    return to - from;
 }
 
 } // namespace
@@ -87,11 +91,15 @@ int storeSavedPosition()
     return result == ERROR_SUCCESS ? 1 : 0;
 }
 
-bool isOnSomeWorkArea(int left, int top)
+bool isReachableOn(int left, int top, const RECT &workArea)
 {
-    // Stored values can be anything, so the far edges must not overflow.
-    WorkAreaSearch search = {
-        {left, top, clampedSum(left, KEYPAD_WIDTH), clampedSum(top, KEYPAD_HEIGHT)}, false};
-    EnumDisplayMonitors(nullptr, nullptr, overlapsWorkArea, reinterpret_cast<LPARAM>(&search));
+    return overlap(left, KEYPAD_WIDTH, workArea.left, workArea.right) >= REACHABLE_PART &&
+           overlap(top, KEYPAD_HEIGHT, workArea.top, workArea.bottom) >= REACHABLE_PART;
+}
+
+bool isReachable(int left, int top)
+{
+    ReachSearch search = {left, top, false};
+    EnumDisplayMonitors(nullptr, nullptr, findReachableWorkArea, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

@@ -24,5 +24,12 @@ SavedPosition decodePosition(const BYTE *bytes, DWORD length);
 int loadSavedPosition();
 int storeSavedPosition();
 
-// True when a keypad-sized window at (left, top) overlaps a monitor's work area.
-bool isOnSomeWorkArea(int left, int top);
+// The least part of the keypad, each way, that must lie on one work area for a
+// stored position to be used: enough to see it and to grab its body.
+constexpr int REACHABLE_PART = 60;
+
+// True when a keypad at (left, top) has at least REACHABLE_PART x REACHABLE_PART
+// pixels on the given work area. Any stored value is safe: nothing overflows.
+bool isReachableOn(int left, int top, const RECT &workArea);
+// The same, asked of every monitor's work area.
+bool isReachable(int left, int top);

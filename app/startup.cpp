@@ -21,10 +21,11 @@ ATOM registerWindowClasses(HINSTANCE instance)
     wc.lpfnWndProc = keypadWndProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
-    // LoadIconW would stretch the one 16 x 16 image to the large icon's size.
+    // At the small-icon size, so the 16 x 16 image is used as drawn, not a 32 x 32
+    // stretch of it shrunk again by the system.
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP_SMALL),
                                                IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = KEYPAD_CLASS_NAME;
@@ -46,8 +47,9 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
     int left = DEFAULT_LEFT;
     int top = DEFAULT_TOP;
     if constexpr (BUILD_REMEMBERS_POSITION) {
-        // A position left on a monitor that is gone would put the keypad out of reach.
-        if (loadSavedPosition() && isOnSomeWorkArea(savedPosition.left, savedPosition.top)) {
+        // A position from another monitor layout or resolution could leave the keypad
+        // with nothing to see or grab; such a one gives way to the default.
+        if (loadSavedPosition() && isReachable(savedPosition.left, savedPosition.top)) {
             left = savedPosition.left;
             top = savedPosition.top;
         } else {
@@ -85,4 +87,24 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
     if constexpr (BUILD_STARTS_MINIMIZED)
         CloseWindow(window);
     return 1;
+}
+
+int runMessageLoop()
+{
+    MSG msg;
+    // GetMessageW returns -1 on an invalid call; only 0 (the quit message) ends the loop
+    // as designed, so treat -1 as the end too rather than spinning on it.
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        // A modal loop may swallow the quit message: Wine's move loop does when the
+        // keypad is closed during a drag. A keypad that is gone ends the run all the same.
+        if (!IsWindow(keypadWindow))
+            break;
+    }
+    // Another program can end the loop early (a key window's WM_DESTROY posts the quit
+    // message); the keypad's own destruction still runs and stores the position.
+    if (IsWindow(keypadWindow))
+        DestroyWindow(keypadWindow);
+    return 0;
 }

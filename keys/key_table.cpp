@@ -83,9 +83,12 @@ int loadKeyGlyphs()
 
 void freeKeyGlyphs()
 {
+    // Emptied, so that a second destruction pass (a WM_DESTROY sent by another
+    // program, then the real one) cannot delete a handle that has been reused.
     for (KeyEntry &key : keyTable) {
         if (key.glyph)
             DeleteObject(key.glyph);
+        key.glyph = nullptr;
     }
 }
 

@@ -83,6 +83,8 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_CREATE:
         return storeKeyIndex(window, lParam);
+    case WM_CLOSE:
+        return 0; // a key goes only with the keypad; another program may send this
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

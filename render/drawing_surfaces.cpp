@@ -80,7 +80,8 @@ void releaseDrawingSurfaces()
 
 void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source, HBITMAP mask)
 {
-    if (!mask)
+    // Without either, MaskBlt leaves the destination as it was; the AND copy alone would not.
+    if (!mask || !source)
         return;
     // Three plain copies instead of MaskBlt, which Wine builds per call from
     // temporary DCs and bitmaps (about 0.3 ms for one key). XOR the source in,

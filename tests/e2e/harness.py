@@ -80,8 +80,12 @@ SPARK_COLOR = (249, 236, 164)
 # The key recorder paints its client area in this colour, found nowhere on the keypad.
 BACKDROP = (255, 0, 255)
 
+WM_DESTROY = 0x0002
 WM_CLOSE = 0x0010
+WM_COMMAND = 0x0111
+MAINCMD_ABOUT = 104
 WM_SYSCOMMAND = 0x0112
+SC_MINIMIZE = 0xF020
 SC_CLOSE = 0xF060
 SC_RESTORE = 0xF120
 SC_MINIMIZE = 0xF020
@@ -263,6 +267,10 @@ class Probe:
 
     def post(self, hwnd, message, wparam=0, lparam=0):
         self.ask(f"post {hwnd:x} {message:x} {wparam:x} {lparam:x}")
+
+    def send(self, hwnd, message, wparam=0, lparam=0):
+        """Sends a message and waits until it has been handled; returns its result."""
+        return int(self.ask(f"send {hwnd:x} {message:x} {wparam:x} {lparam:x}"), 16)
 
     def saved_position_value(self):
         """The keypad's registry value as (type, bytes), or None when it is missing."""
@@ -552,6 +560,16 @@ class Keypad:
         """A point of the bare body: the gap between the first two columns and rows."""
         return self.client_point(62, 77)
 
+    def key_window(self, name):
+        """The child window of a key, found by where it stands."""
+        x, y = key_origin(KEY[name])
+        origin = self.client_point(x, y)
+        for child in self.probe.children(self.hwnd):
+            info = self.probe.info(child)
+            if (info["left"], info["top"]) == origin:
+                return child
+        raise AssertionError(f"no key window at {origin} for {name!r}")
+
     def click_key(self, name, **options):
         click(*self.key_center(name), **options)
 
@@ -597,7 +615,8 @@ class KeypadTestCase(unittest.TestCase):
     def setUp(self):
         self._case_stack = None
         self.probe.delete_saved_position()
-        self.addCleanup(self.probe.delete_saved_position)
+        # Looked up at the end: a test may have replaced the probe (restart_probe).
+        self.addCleanup(lambda: self.probe.delete_saved_position())
         move_pointer(*POINTER_AWAY)
 
     @contextlib.contextmanager
@@ -616,6 +635,11 @@ class KeypadTestCase(unittest.TestCase):
             self._case_stack.callback(action)
         else:
             self.addCleanup(action)
+
+    def restart_probe(self):
+        """A new probe for the rest of the suite, when the old one may have been ended."""
+        type(self).probe.close()
+        type(self).probe = self.probe = Probe(self.work_dir.name)
 
     def start_keypad(self, build):
         wait_until(lambda: self.probe.find("OrvaneClass") == 0, "no keypad left running")

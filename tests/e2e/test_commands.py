@@ -2,9 +2,9 @@
 
 import unittest
 
-from harness import (BUILDS, IDOK, KEYPAD_HEIGHT, KEYPAD_WIDTH, SC_CLOSE, VK, WM_SYSCOMMAND,
-                     KeypadTestCase, click, drag, give_x_focus, press_keyboard_key, screenshot,
-                     wait_until)
+from harness import (BUILDS, IDOK, KEYPAD_HEIGHT, KEYPAD_WIDTH, MAINCMD_ABOUT, SC_CLOSE, VK,
+                     WM_COMMAND, WM_SYSCOMMAND, KeypadTestCase, click, drag, give_x_focus,
+                     press_keyboard_key, screenshot, wait_until)
 
 ABOUT_BOXES = {
     # build: (caption, version line)
@@ -83,6 +83,31 @@ class CommandKeysTest(KeypadTestCase):
                             recorder.wait_for_keys(len(expected), f"the About box, {way_out}"),
                             expected)
                         self.assertForeground(recorder.hwnd, f"after {way_out}")
+
+    def test_a_second_about_command_brings_the_open_box_to_the_front(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                # Posted from another program, as a second About key press cannot be.
+                self.probe.post(keypad.hwnd, WM_COMMAND, MAINCMD_ABOUT)
+                box = wait_until(lambda: self.probe.owned(keypad.hwnd), "the About box")[0]
+                wait_until(lambda: self.probe.foreground()["foreground"] == box,
+                           "the About box in front")
+                recorder.activate()
+
+                self.probe.post(keypad.hwnd, WM_COMMAND, MAINCMD_ABOUT)
+                wait_until(lambda: self.probe.foreground()["foreground"] == box,
+                           lambda: f"the open About box back in front; the keypad owns "
+                                   f"{self.probe.owned(keypad.hwnd)}")
+                self.assertEqual(self.probe.owned(keypad.hwnd), [box])
+
+                # One box closed, none left: the keypad types again.
+                self.probe.post(box, WM_COMMAND, IDOK)
+                wait_until(lambda: not self.probe.info(box)["exists"], "the About box closed")
+                self.assertEqual(self.probe.owned(keypad.hwnd), [])
+                recorder.activate()
+                keypad.click_key("7")
+                self.assertEqual(recorder.wait_for_keys(1, "a click on 7"), [VK["7"]])
 
     def open_about_box(self, keypad, caption, version):
         keypad.click_key("about")

@@ -8,14 +8,14 @@ import unittest
 from pathlib import Path
 
 from harness import (BIN_DIR, BUILDS, DEFAULT_POSITION, EXECUTABLES, KEYPAD_HEIGHT, KEYPAD_WIDTH,
-                     TARGET_REFRESH_SECONDS, TITLES, VK, WM_CLOSE, Keypad, KeypadTestCase,
-                     WineProcess, let_clock_run, press_button, wait_until, windows_path,
-                     wine_environment, xdotool)
+                     SC_MINIMIZE, TARGET_REFRESH_SECONDS, TITLES, VK, WM_CLOSE, WM_COMMAND,
+                     WM_DESTROY, WM_SYSCOMMAND, Keypad, KeypadTestCase, WineProcess,
+                     let_clock_run, press_button, wait_until, windows_path, wine_environment,
+                     xdotool)
 
 MASK_LEFT, MASK_TOP = 0x5A3C96E1, 0xC3A5695A
 REG_BINARY = 3
 POSITION_KEY = r"HKEY_CURRENT_USER\Software\Velicor\Keys"
-WM_COMMAND = 0x0111
 MAINCMD_EXIT = 105  # what the close key posts to the keypad
 
 TYPING_KEYS = sorted(VK)
@@ -171,6 +171,10 @@ class ReliabilityTest(KeypadTestCase):
             ("far off, (-30000, 5)", binary(encode_position(-30000, 5)), DEFAULT_POSITION),
             ("just off the right edge", binary(encode_position(width, 0)), DEFAULT_POSITION),
             ("just off the left edge", binary(encode_position(-350, 0)), DEFAULT_POSITION),
+            # On screen, but too little to see or grab: a pixel in the cut-away corner,
+            # and a strip of 5 rows.
+            ("a pixel on screen", binary(encode_position(-349, -244)), DEFAULT_POSITION),
+            ("5 rows on screen", binary(encode_position(100, height - 5)), DEFAULT_POSITION),
             # The far edges must not wrap round to small numbers.
             ("largest integers", binary(encode_position(0x7FFFFFFF, 0x7FFFFFFF)), DEFAULT_POSITION),
             ("smallest integers", binary(encode_position(-0x80000000, -0x80000000)),
@@ -309,6 +313,47 @@ class ReliabilityTest(KeypadTestCase):
                     # The button comes up on nothing of the keypad's: nothing was typed.
                     xdotool("mouseup", 1)
                     self.assertEqual(recorder.keys_down(), [])
+
+    # ---- messages from another program ----
+
+    def test_close_or_destroy_from_another_program_never_loses_the_position(self):
+        # (the window it goes to, the message, posted or sent)
+        deliveries = [("key", message, how) for message in (WM_CLOSE, WM_DESTROY)
+                      for how in ("post", "send")]
+        # Only sent: the keypad's destruction work runs twice, then, without harm.
+        deliveries.append(("keypad", WM_DESTROY, "send"))
+        for build in BUILDS:
+            for to, message, how in deliveries:
+                with self.case(build=build, to=to, message=hex(message), how=how):
+                    # Opened away from (100, 100) by a stored value, which then goes, so
+                    # that only a store by this run can bring it back.
+                    position = (190, 160)
+                    self.import_registry('"Param"=hex:' + ",".join(
+                        f"{b:02x}" for b in encode_position(*position)))
+                    keypad = self.start_keypad(build)
+                    if build == "full":
+                        keypad.restore()
+                        self.assertEqual(keypad.position(), position)
+                    self.probe.delete_saved_position()
+                    key = keypad.key_window("5")
+                    getattr(self.probe, how)(key if to == "key" else keypad.hwnd, message)
+                    if message == WM_CLOSE:
+                        # Posted after it to the same thread: once minimized, the
+                        # WM_CLOSE has been handled.
+                        self.probe.post(keypad.hwnd, WM_SYSCOMMAND, SC_MINIMIZE)
+                        wait_until(lambda: keypad.info()["iconic"], "the keypad minimized")
+                        self.assertTrue(self.probe.info(key)["exists"], "the key is gone")
+                        self.assertTrue(keypad.process.running())
+                        keypad.restore()
+                        self.assertEqual(keypad.close(), 0)
+                    else:
+                        # The run ends, but through the keypad window's own destruction.
+                        self.assertEqual(keypad.process.wait_for_exit(), 0)
+                    self.assertEqual(self.keypad_windows(), [])
+                    if build == "full":
+                        self.assertStoredPosition(position)
+                    else:
+                        self.assertIsNone(self.probe.saved_position_value())
 
     # ---- a target that goes away ----
 

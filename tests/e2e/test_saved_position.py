@@ -1,10 +1,18 @@
 """The full build reopens where it was closed; the plain build leaves the registry alone."""
 
+import struct
+import subprocess
 import unittest
 
-from harness import DEFAULT_POSITION, KeypadTestCase, wait_until
+from harness import DEFAULT_POSITION, KeypadTestCase, wait_until, wine_environment
 
 REG_BINARY = 3
+MASK_LEFT, MASK_TOP = 0x5A3C96E1, 0xC3A5695A
+
+
+def decode_position(data):
+    left, top = struct.unpack("<II", data)
+    return struct.unpack("<ii", struct.pack("<II", left ^ MASK_LEFT, top ^ MASK_TOP))
 
 
 class SavedPositionTest(KeypadTestCase):
@@ -70,6 +78,46 @@ class SavedPositionTest(KeypadTestCase):
                 if before is not None:
                     self.assertEqual(stored, before[1])
                 self.assertEqual(self.run_full_keypad()[0], expected)
+
+    def end_session(self):
+        """Logs off: Wine sends every window of the prefix WM_QUERYENDSESSION and
+        WM_ENDSESSION, then ends its programs."""
+        result = subprocess.run(["wine", "wineboot", "--end-session"], env=wine_environment(),
+                                capture_output=True, text=True, errors="replace", timeout=120)
+        self.assertEqual(result.returncode, 0, f"wineboot --end-session: {result.stderr}")
+        # The log-off may take the probe with it; the rest of the suite needs one.
+        self.restart_probe()
+
+    def test_logging_off_stores_the_position_of_the_open_keypad(self):
+        # (build, minimized before the log-off, position stored by the log-off)
+        cases = [
+            ("full", False, (333, 222)),
+            # Minimized: the position read at start, as closing would store it.
+            ("full", True, DEFAULT_POSITION),
+            ("plain", False, None),
+        ]
+        for build, minimized, stored in cases:
+            with self.case(build=build, minimized=minimized):
+                self.probe.delete_saved_position()
+                keypad = self.start_keypad(build)
+                if build == "full":
+                    keypad.restore()
+                self.assertEqual(keypad.drag_body(233, 122), (333, 222))
+                if minimized:
+                    keypad.click_key("minimize")
+                    wait_until(lambda: keypad.info()["iconic"], "the keypad minimized")
+
+                self.end_session()
+                self.assertEqual(keypad.process.wait_for_exit(), 0)
+                value = self.probe.saved_position_value()
+                if stored is None:
+                    self.assertIsNone(value)
+                    continue
+                self.assertIsNotNone(value, "nothing stored at log-off")
+                kind, data = value
+                self.assertEqual((kind, len(data)), (REG_BINARY, 8))
+                self.assertEqual(decode_position(data), stored)
+                self.assertEqual(self.run_full_keypad()[0], stored)
 
     def test_the_plain_build_neither_reads_nor_writes_the_saved_position(self):
         for saved_first in (True, False):

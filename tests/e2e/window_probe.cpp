@@ -247,6 +247,15 @@ std::string run(char *line)
                                    strtoull(args[2], nullptr, 16), strtoll(args[3], nullptr, 16));
         return posted ? "ok" : "err post";
     }
+    if (name == "send" && args.size() == 4) {
+        // Waits for the answer, so the message has been handled when the probe replies.
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(parseWindow(args[0]), strtoul(args[1], nullptr, 16),
+                                 strtoull(args[2], nullptr, 16), strtoll(args[3], nullptr, 16),
+                                 SMTO_ABORTIFHUNG, 10000, &result))
+            return "err send";
+        return "ok " + hex(result);
+    }
     if (name == "reg-get")
         return registryGet();
     if (name == "reg-delete")

@@ -254,4 +254,81 @@ TEST_F(AboutBoxOverKeypad, TheClockKeepsTickingWhileTheBoxIsOpen)
     EXPECT_TRUE(IsWindowEnabled(keypad));
 }
 
+BOOL CALLBACK collectDialog(HWND window, LPARAM found)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND> *>(found)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> threadDialogs()
+{
+    std::vector<HWND> dialogs;
+    EnumThreadWindows(GetCurrentThreadId(), collectDialog, reinterpret_cast<LPARAM>(&dialogs));
+    return dialogs;
+}
+
+// Two posted About commands, the second while the box is open behind another
+// window: still one box, and that one in front.
+TEST_F(AboutBoxOverKeypad, ASecondAboutCommandBringsTheOpenBoxToTheFront)
+{
+    makeKeypad();
+    restoreKeypad();
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 500,
+                                 200, 120, nullptr, nullptr, appInstance, nullptr);
+    ASSERT_NE(other, nullptr);
+
+    enum { OPENED, BEHIND, ASKED_AGAIN, DONE } phase = OPENED;
+    HWND first = nullptr;
+    std::vector<HWND> dialogs;
+    HWND front = nullptr;
+    DWORD deadline = 0;
+    DialogWatcher watcher(
+        [&](HWND dialog) {
+            MSG pending;
+            switch (phase) {
+            case OPENED:
+                first = dialog;
+                SetForegroundWindow(other);
+                phase = BEHIND;
+                return false;
+            case BEHIND:
+                if (GetForegroundWindow() != other)
+                    return false;
+                PostMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+                deadline = GetTickCount() + 2000;
+                phase = ASKED_AGAIN;
+                return false;
+            case ASKED_AGAIN:
+                // Until the command has been taken and the box has had time to come forward.
+                if (PeekMessageW(&pending, keypad, WM_COMMAND, WM_COMMAND, PM_NOREMOVE))
+                    return false;
+                if (GetForegroundWindow() != first &&
+                    static_cast<LONG>(GetTickCount() - deadline) < 0)
+                    return false;
+                dialogs = threadDialogs();
+                front = GetForegroundWindow();
+                // Every box, so that two nested ones cannot hang the test.
+                for (HWND box : dialogs)
+                    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+                phase = DONE;
+                return true;
+            case DONE:
+                break;
+            }
+            return true;
+        },
+        10000);
+    PostMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+    ASSERT_TRUE(pumpUntil([&] { return phase == DONE && threadDialogs().empty(); }, 15000));
+    EXPECT_FALSE(watcher.timedOut());
+    EXPECT_EQ(dialogs, std::vector<HWND>{first});
+    EXPECT_EQ(front, first);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_TRUE(IsWindowEnabled(keypad));
+    DestroyWindow(other);
+}
+
 } // namespace

@@ -63,6 +63,36 @@ TEST_F(KeypadWindow, ClassesAreRegisteredWithTheirFields)
     }
 }
 
+// The size an icon was loaded at, from its colour bitmap (its mask is twice as high
+// when it has none).
+SIZE iconSize(HICON icon)
+{
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info))
+        return {0, 0};
+    BITMAP header = {};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof header, &header);
+    SIZE size = {header.bmWidth, info.hbmColor ? header.bmHeight : header.bmHeight / 2};
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return size;
+}
+
+// Icon 108 holds one 16 x 16 image: loaded at the small-icon size it is used as drawn.
+TEST_F(KeypadWindow, ClassIconsAreLoadedAtTheirOwnSizes)
+{
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    ASSERT_TRUE(GetClassInfoExW(appInstance, KEYPAD_CLASS_NAME, &wc));
+    const SIZE small = iconSize(wc.hIconSm);
+    EXPECT_EQ(small.cx, GetSystemMetrics(SM_CXSMICON));
+    EXPECT_EQ(small.cy, GetSystemMetrics(SM_CYSMICON));
+    EXPECT_EQ(small.cx, 16);
+    const SIZE large = iconSize(wc.hIcon);
+    EXPECT_EQ(large.cx, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(large.cy, GetSystemMetrics(SM_CYICON));
+}
+
 TEST_F(KeypadWindow, IsAFramelessRoundedTopmostWindowOfFixedSize)
 {
     makeKeypad();
@@ -327,6 +357,87 @@ TEST_F(KeypadWindow, CommandsRouteToAboutBoxAndExit)
     }
 }
 
+// Log-off: the session ends the process after WM_ENDSESSION, so the message stores
+// what the destruction would have stored; a cancelled end stores nothing.
+TEST_F(KeypadWindow, EndingTheSessionStoresThePositionAsClosingWould)
+{
+    struct Row {
+        const char *name;
+        bool restore;
+        POINT move;
+        WPARAM ending;
+        bool stores; // full build; the plain build never stores
+        POINT want;
+    } rows[] = {
+        {"restored and moved", true, {333, 222}, TRUE, true, {333, 222}},
+        {"restored and moved off the left", true, {-120, 40}, TRUE, true, {-120, 40}},
+        {"still minimized", false, {}, TRUE, true, {100, 100}},
+        {"the end called off", true, {333, 222}, FALSE, false, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        deletePositionKey();
+        makeKeypad();
+        if (row.restore) {
+            restoreKeypad();
+            SetWindowPos(keypad, nullptr, row.move.x, row.move.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        EXPECT_EQ(SendMessageW(keypad, WM_QUERYENDSESSION, 0, 0), TRUE);
+        EXPECT_EQ(SendMessageW(keypad, WM_ENDSESSION, row.ending, ENDSESSION_LOGOFF), 0);
+        EXPECT_TRUE(IsWindow(keypad));
+        std::vector<BYTE> bytes;
+        DWORD type = 0;
+        const bool stored = readPositionValue(bytes, &type);
+        EXPECT_EQ(stored, BUILD_REMEMBERS_POSITION && row.stores);
+        if (stored) {
+            EXPECT_EQ(type, DWORD(REG_BINARY));
+            EXPECT_EQ(bytes, maskedPosition(row.want.x, row.want.y));
+        }
+        destroyKeypad();
+    }
+}
+
+bool quitPending()
+{
+    MSG msg;
+    return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+void CALLBACK quitAfterAWhile(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(0); }
+
+// Another program's WM_CLOSE leaves a key alone; its WM_DESTROY ends the loop, and
+// the keypad is destroyed (and its position stored) before the program ends.
+TEST_F(KeypadWindow, OnlyTheKeypadsOwnEndEndsTheProgram)
+{
+    makeKeypad();
+    restoreKeypad();
+    SetWindowPos(keypad, nullptr, 321, 234, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpPending();
+    for (UINT index : {0u, 13u, 25u}) {
+        SCOPED_TRACE(testing::Message() << "WM_CLOSE to key " << index);
+        EXPECT_EQ(SendMessageW(keyTable[index].window, WM_CLOSE, 0, 0), 0);
+        EXPECT_TRUE(IsWindow(keyTable[index].window));
+        EXPECT_FALSE(quitPending());
+    }
+    EXPECT_TRUE(IsWindow(keypad));
+    std::vector<BYTE> bytes;
+    EXPECT_FALSE(readPositionValue(bytes));
+
+    SendMessageW(keyTable[13].window, WM_DESTROY, 0, 0);
+    ASSERT_TRUE(quitPending());
+    // Should the loop not end, the test fails instead of hanging.
+    const UINT_PTR guard = SetTimer(nullptr, 0, 5000, quitAfterAWhile);
+    EXPECT_EQ(runMessageLoop(), 0);
+    KillTimer(nullptr, guard);
+    EXPECT_FALSE(IsWindow(keypad));
+    EXPECT_EQ(readPositionValue(bytes), BUILD_REMEMBERS_POSITION);
+    if (BUILD_REMEMBERS_POSITION) {
+        EXPECT_EQ(bytes, maskedPosition(321, 234));
+    }
+    keypad = nullptr;
+}
+
 TEST_F(KeypadWindow, LoadsA30By30MonochromeGlyphForEveryKey)
 {
     makeKeypad();
@@ -398,6 +509,8 @@ TEST_F(KeypadWindow, DestroyingTheKeypadFreesItsGdiObjects)
     EXPECT_EQ(SkinSurface.dc, nullptr);
     EXPECT_EQ(BackBuffer.bitmap, nullptr);
     EXPECT_EQ(BandMask, nullptr);
+    for (const KeyEntry &key : keyTable)
+        EXPECT_EQ(key.glyph, nullptr);
     EXPECT_EQ(gdiObjectCount(), before);
 }
 

@@ -85,15 +85,17 @@ class MaskedCopy : public testing::Test {
     }
 
     // The destination after MaskBlt and after maskedCopy, from the same start.
-    void compare(HBITMAP mask, bool expectChange, int width = W, int height = H)
+    void compare(HBITMAP mask, bool expectChange, int width = W, int height = H,
+                 bool withSource = true)
     {
         Canvas source = makeCanvas(screen, noise(7));
+        HDC sourceDc = withSource ? source.dc : nullptr;
         Canvas viaMaskBlt = makeCanvas(screen, noise(11));
         Canvas viaCopies = makeCanvas(screen, noise(11));
         const std::vector<UINT32> before = pixelsOf(viaCopies);
 
-        MaskBlt(viaMaskBlt.dc, 0, 0, width, height, source.dc, 0, 0, mask, 0, 0, MASKED_COPY_ROP);
-        maskedCopy(viaCopies.dc, 0, 0, width, height, source.dc, mask);
+        MaskBlt(viaMaskBlt.dc, 0, 0, width, height, sourceDc, 0, 0, mask, 0, 0, MASKED_COPY_ROP);
+        maskedCopy(viaCopies.dc, 0, 0, width, height, sourceDc, mask);
 
         const std::vector<UINT32> want = pixelsOf(viaMaskBlt);
         const std::vector<UINT32> got = pixelsOf(viaCopies);
@@ -136,5 +138,13 @@ TEST_F(MaskedCopy, GivesThePixelsOfMaskBltForEveryKeyGlyph)
 }
 
 TEST_F(MaskedCopy, WithoutAMaskLeavesTheDestination) { compare(nullptr, false); }
+
+TEST_F(MaskedCopy, WithoutASourceLeavesTheDestination)
+{
+    HBITMAP mask = noiseMask(4);
+    compare(mask, false, W, H, false);
+    compare(nullptr, false, W, H, false);
+    DeleteObject(mask);
+}
 
 } // namespace

@@ -138,11 +138,13 @@ TEST_F(StoredPosition, ClosingStoresTheWindowPosition)
     }
 }
 
-// A stored position whose keypad rectangle meets no work area opens at (100,100).
-TEST_F(StoredPosition, OpensAtTheStoredPositionOnlyWhenItIsOnAWorkArea)
+// A stored position opens the keypad only with a 60 x 60 part of it on a work
+// area, and then exactly there; any other opens it at (100,100).
+TEST_F(StoredPosition, OpensAtTheStoredPositionOnlyWhenItCanBeGrabbed)
 {
     RECT work;
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const LONG l = work.left, t = work.top, r = work.right, b = work.bottom;
     struct Row {
         POINT stored;
         POINT want;
@@ -152,11 +154,21 @@ TEST_F(StoredPosition, OpensAtTheStoredPositionOnlyWhenItIsOnAWorkArea)
         {{INT_MAX, INT_MAX}, {100, 100}},
         {{INT_MIN, 0}, {100, 100}},
         {{640, 480}, {640, 480}},
-        {{work.left - 349, work.top - 244}, {work.left - 349, work.top - 244}},
-        {{work.left - 350, 300}, {100, 100}},
-        {{work.right - 1, work.bottom - 1}, {work.right - 1, work.bottom - 1}},
-        {{work.right, 300}, {100, 100}},
-        {{300, work.bottom}, {100, 100}},
+        // Corners of the work area: a 60 x 60 part on it, then 59 rows or columns.
+        {{l - 290, t - 185}, {l - 290, t - 185}},
+        {{l - 291, t - 185}, {100, 100}},
+        {{l - 290, t - 186}, {100, 100}},
+        {{r - 60, b - 60}, {r - 60, b - 60}},
+        {{r - 59, b - 60}, {100, 100}},
+        {{r - 60, b - 59}, {100, 100}},
+        // Touching by a pixel or a thin strip is not enough.
+        {{l - 349, t - 244}, {100, 100}},
+        {{r - 1, b - 1}, {100, 100}},
+        {{r - 5, 100}, {100, 100}},
+        {{100, b - 5}, {100, 100}},
+        {{l - 350, 300}, {100, 100}},
+        {{r, 300}, {100, 100}},
+        {{300, b}, {100, 100}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "stored " << row.stored.x << "," << row.stored.y);
