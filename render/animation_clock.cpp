@@ -87,18 +87,20 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
     drawBands(plan.bandOffset);
     if (plan.hoverSpinStep)
         hoverSpin = stepSpin(hoverSpin);
-    // The windows are drawn through their own DCs at once instead of being
-    // invalidated and updated: the same pixels, but Wine's invalidate-and-paint
-    // round trip costs about 0.3 ms a window, ten times the drawing. A minimized
-    // keypad shows nothing and would get no paint either.
+    // The frame is composed off screen and shown in one copy instead of
+    // invalidating and updating 29 windows: the same pixels, but Wine's
+    // invalidate-and-paint round trip costs about 0.3 ms a window, and a window
+    // drawn in steps shows the steps. A minimized keypad shows nothing and would
+    // get no paint either.
     if (IsIconic(window))
         return;
-    repaintKeypadNow(window);
-    if (!plan.keyRepaints)
-        return;
-    for (UINT i = 0; i < KEY_COUNT; ++i) {
-        const KeyEntry &key = keyTable[i];
-        if (key.window && (key.animSteps != 0 || plan.evenTick))
-            repaintKeyFaceNow(key.window);
+    refreshFrameBody();
+    if (plan.keyRepaints) {
+        for (const KeyEntry &key : keyTable) {
+            // The key a window shows is the one it stores, as for WM_PAINT.
+            if (key.window && (key.animSteps != 0 || plan.evenTick))
+                composeKeyFace(keyIndexFromWindow(key.window));
+        }
     }
+    showFrame(window);
 }

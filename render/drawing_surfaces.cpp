@@ -11,6 +11,8 @@ Surface BandSurface;
 Surface TileSurface;
 Surface FaceSurface;
 HDC MaskSurface;
+Surface FrameSurface;
+HRGN BodyRegion;
 
 namespace {
 
@@ -62,6 +64,19 @@ HDC createDrawingSurfaces(HWND window)
     selectInto(FaceSurface);
 
     MaskSurface = CreateCompatibleDC(windowDc);
+
+    FrameSurface.bitmap = CreateCompatibleBitmap(windowDc, KEYPAD_WIDTH, KEYPAD_HEIGHT);
+    FrameSurface.dc = CreateCompatibleDC(windowDc);
+    selectInto(FrameSurface);
+    BitBlt(FrameSurface.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, BackBuffer.dc, 0, 0, SRCCOPY);
+
+    BodyRegion = CreateRectRgn(0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT);
+    HRGN key = CreateRectRgn(0, 0, 0, 0);
+    for (const KeyEntry &entry : keyTable) {
+        SetRectRgn(key, entry.x, entry.y, entry.x + KEY_SIZE, entry.y + KEY_SIZE);
+        CombineRgn(BodyRegion, BodyRegion, key, RGN_DIFF);
+    }
+    DeleteObject(key);
     return windowDc;
 }
 
@@ -76,6 +91,9 @@ void releaseDrawingSurfaces()
     release(FaceSurface);
     DeleteDC(MaskSurface);
     MaskSurface = nullptr;
+    release(FrameSurface);
+    DeleteObject(BodyRegion);
+    BodyRegion = nullptr;
 }
 
 void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source, HBITMAP mask)
@@ -114,9 +132,18 @@ void paintKeypad(HWND window)
     EndPaint(window, &ps);
 }
 
-void repaintKeypadNow(HWND window)
+void refreshFrameBody()
 {
-    HDC dc = GetDC(window);
-    drawKeypad(window, dc);
+    SelectClipRgn(FrameSurface.dc, BodyRegion);
+    BitBlt(FrameSurface.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, BackBuffer.dc, 0, 0, SRCCOPY);
+    SelectClipRgn(FrameSurface.dc, nullptr);
+}
+
+void showFrame(HWND window)
+{
+    // Without DCX_USESTYLE the keypad's WS_CLIPCHILDREN does not apply: the one
+    // copy covers the key windows too.
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+    BitBlt(dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, FrameSurface.dc, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
 }

@@ -21,6 +21,11 @@ extern Surface TileSurface;
 // drawn onto the window layer by layer, the layers show on screen one by one.
 extern Surface FaceSurface;
 extern HDC MaskSurface; // holds a glyph or the band mask only for the length of one copy
+// What the clock shows: the back buffer's body with every key's last finished
+// face on it. It reaches the screen in one copy, keypad and keys together, so no
+// frame on screen is ever half drawn.
+extern Surface FrameSurface;
+extern HRGN BodyRegion; // the client area less the 28 key squares
 
 // MAKEROP4 of "keep the destination" (mask bits 1) and SRCCOPY (mask bits 0).
 constexpr DWORD MASKED_COPY_ROP = 0xCCAA0029;
@@ -37,6 +42,8 @@ void releaseDrawingSurfaces();
 // Copies the whole back buffer onto the keypad window's client area.
 void drawKeypad(HWND window, HDC dc);
 void paintKeypad(HWND window);
-// What the clock does instead of invalidating and updating: the same copy
-// through the window's own DC, without the round trip.
-void repaintKeypadNow(HWND window);
+// The back buffer's body into FrameSurface; the key squares keep their faces.
+void refreshFrameBody();
+// What the clock does instead of invalidating and updating the keypad and its
+// keys: FrameSurface onto all of them in one copy, without the round trips.
+void showFrame(HWND window);

@@ -138,6 +138,8 @@ void composeKeyFace(UINT index)
     drawFigure(face, plan);
     prepareTile(plan);
     maskedCopy(face, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, key.glyph);
+    // The clock's next frame shows the key as it is now, whoever painted it.
+    BitBlt(FrameSurface.dc, key.x, key.y, KEY_SIZE, KEY_SIZE, face, 0, 0, SRCCOPY);
     key.anim = plan.state;
     key.animSteps = plan.counter;
 }
@@ -155,12 +157,4 @@ void paintKeyFace(HWND window)
     HDC dc = BeginPaint(window, &ps);
     drawKeyFace(dc, index);
     EndPaint(window, &ps);
-}
-
-void repaintKeyFaceNow(HWND window)
-{
-    UINT index = keyIndexFromWindow(window);
-    HDC dc = GetDC(window);
-    drawKeyFace(dc, index);
-    ReleaseDC(window, dc);
 }

@@ -30,11 +30,9 @@ struct KeyFacePlan {
 
 KeyFacePlan planKeyFace(UINT anim, UINT animSteps, UINT group);
 
-// Composes key index in FaceSurface and advances its animation.
+// Composes key index in FaceSurface, puts it in its square of FrameSurface and
+// advances its animation.
 void composeKeyFace(UINT index);
 // Composes key index and copies the finished face onto dc (the key window's client area).
 void drawKeyFace(HDC dc, UINT index);
 void paintKeyFace(HWND window);
-// The clock's repaint of a key window, through its own DC; the key is the one
-// the window stores, as for WM_PAINT.
-void repaintKeyFaceNow(HWND window);

@@ -85,12 +85,10 @@ void printStepCosts(double perMicro)
     printf("    drawBands         %8.0f us\n",
            averageMicroseconds(runs, perMicro, [] { drawBands(0); }));
     // The repaints as the tick makes them.
-    printf("    keypad repaint    %8.0f us\n",
-           averageMicroseconds(runs, perMicro, [] { repaintKeypadNow(keypadWindow); }));
-    printf("    28 key repaints   %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
-               for (const KeyEntry &key : keyTable)
-                   repaintKeyFaceNow(key.window);
-           }));
+    printf("    frame body        %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { refreshFrameBody(); }));
+    printf("    frame shown       %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { showFrame(keypadWindow); }));
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP face = CreateCompatibleBitmap(screen, KEY_SIZE, KEY_SIZE);

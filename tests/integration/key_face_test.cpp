@@ -33,7 +33,8 @@ std::vector<HGDIOBJ> surfaceObjects()
 {
     return {SkinSurface.dc,     SkinSurface.bitmap, BackBuffer.dc,      BackBuffer.bitmap,
             BandMask,           BandSurface.dc,     BandSurface.bitmap, TileSurface.dc,
-            TileSurface.bitmap, FaceSurface.dc,     FaceSurface.bitmap, MaskSurface};
+            TileSurface.bitmap, FaceSurface.dc,     FaceSurface.bitmap, MaskSurface,
+            FrameSurface.dc,    FrameSurface.bitmap, BodyRegion};
 }
 
 TEST(DrawingSurfaces, StartFromTheSkinAndLeaveNothingBehind)
@@ -63,6 +64,7 @@ TEST(DrawingSurfaces, StartFromTheSkinAndLeaveNothingBehind)
         {"band", &BandSurface, 350, 25},
         {"tile", &TileSurface, 30, 30},
         {"face", &FaceSurface, 30, 30},
+        {"frame", &FrameSurface, 350, 245},
         // clang-format on
     };
     for (const Row &row : rows) {
@@ -84,6 +86,7 @@ TEST(DrawingSurfaces, StartFromTheSkinAndLeaveNothingBehind)
     const Pixels skin = capturePixels(SkinSurface.dc, 0, 0, 350, 245);
     const Pixels back = capturePixels(BackBuffer.dc, 0, 0, 350, 245);
     EXPECT_TRUE(skin.data == back.data);
+    EXPECT_TRUE(capturePixels(FrameSurface.dc, 0, 0, 350, 245).data == back.data);
     const Pixels resource = loadResourceBitmapPixels(IDB_SKIN);
     ASSERT_EQ(resource.width, 351);
     int differing = 0;
@@ -708,7 +711,11 @@ TEST_F(KeyFaceOnScreen, AKeyWindowShowsItsFinishedFace)
         const char *name;
         void (*draw)(HWND);
     } rows[] = {
-        {"the clock's repaint", [](HWND window) { repaintKeyFaceNow(window); }},
+        {"the clock's repaint",
+         [](HWND window) {
+             composeKeyFace(keyIndexFromWindow(window));
+             showFrame(keypadWindow);
+         }},
         {"WM_PAINT",
          [](HWND window) {
              InvalidateRect(window, nullptr, FALSE);

@@ -492,12 +492,13 @@ TEST_F(KeypadWindow, DestroyingTheKeypadFreesItsGdiObjects)
     for (const KeyEntry &key : keyTable)
         made.push_back(key.glyph);
     for (const Surface *surface :
-         {&SkinSurface, &BackBuffer, &BandSurface, &TileSurface, &FaceSurface}) {
+         {&SkinSurface, &BackBuffer, &BandSurface, &TileSurface, &FaceSurface, &FrameSurface}) {
         made.push_back(surface->dc);
         made.push_back(surface->bitmap);
     }
     made.push_back(BandMask);
     made.push_back(MaskSurface);
+    made.push_back(BodyRegion);
     for (HGDIOBJ object : made)
         ASSERT_NE(GetObjectType(object), 0u);
 
