@@ -27,6 +27,21 @@ restore() {
     echo "  window $1 stayed minimized" >&2
 }
 
+# Starts a program (pid), waits for its window of class $2 (hwnd) and restores it.
+start_shown() { # exe class [args]
+    program=$1 window_class=$2
+    shift 2
+    wine "$program" "$@" >/dev/null &
+    pid=$!
+    hwnd=""
+    for i in $(seq 100); do
+        hwnd=$(probe "find $window_class" | sed -n 's/^ok \([0-9a-fA-F]*\)$/\1/p')
+        [ -n "$hwnd" ] && [ "$hwnd" != 0 ] && break
+        sleep 0.1
+    done
+    restore "$hwnd"
+}
+
 if [ -z "$BENCH_WHOLE_ONLY" ]; then
 echo "== Tick cost and leaks (onAnimationTick on a shown keypad)"
 out=$(mktemp)
@@ -41,15 +56,7 @@ rm -f "$out"
 echo
 echo "== Process cost over 10 s of wall time (share of one core, resident memory)"
 for exe in Orvix OrvixPlain; do
-    wine "$bin/$exe.exe" &
-    pid=$!
-    hwnd=""
-    for i in $(seq 100); do
-        hwnd=$(probe "find OrvaneClass" | sed -n 's/^ok \([0-9a-fA-F]*\)$/\1/p')
-        [ -n "$hwnd" ] && [ "$hwnd" != 0 ] && break
-        sleep 0.1
-    done
-    restore "$hwnd" # the full build starts minimized
+    start_shown "$bin/$exe.exe" OrvaneClass # the full build starts minimized
     for state in away body key; do
         case $state in
         away) xdotool mousemove 1100 900 ;;
@@ -87,15 +94,7 @@ fi
 whole_cost() { # exe class [args]
     exe=$1 class=$2
     shift 2
-    wine "$exe" "$@" >/dev/null &
-    pid=$!
-    hwnd=""
-    for i in $(seq 100); do
-        hwnd=$(probe "find $class" | sed -n 's/^ok \([0-9a-fA-F]*\)$/\1/p')
-        [ -n "$hwnd" ] && [ "$hwnd" != 0 ] && break
-        sleep 0.1
-    done
-    restore "$hwnd"
+    start_shown "$exe" "$class" "$@"
     xdotool mousemove 1100 900
     sleep 2 # past start-up and the first pointer test
     b1=$(cpu_ticks $pid) b2=$(cpu_ticks $wineserver_pid) b3=$(cpu_ticks $xserver)

@@ -92,6 +92,14 @@ class ReliabilityTest(KeypadTestCase):
         self.assertEqual((kind, len(data)), (REG_BINARY, 8), f"stored value {data.hex()}")
         self.assertEqual(decode_position(data), position)
 
+    def assertGoneLeaving(self, build, position):
+        """No keypad window is left, and only the full build has stored its position."""
+        self.assertEqual(self.keypad_windows(), [])
+        if build == "full":
+            self.assertStoredPosition(position)
+        else:
+            self.assertIsNone(self.probe.saved_position_value())
+
     def foreground(self):
         return self.probe.foreground()["foreground"]
 
@@ -132,12 +140,8 @@ class ReliabilityTest(KeypadTestCase):
                 self.assertTrue(process.running())
 
                 self.assertEqual(keypad.close(), 0)
-                self.assertEqual(self.keypad_windows(), [])
                 # Closed while minimized: the full build keeps the position read at start.
-                if build == "full":
-                    self.assertStoredPosition(DEFAULT_POSITION)
-                else:
-                    self.assertIsNone(self.probe.saved_position_value())
+                self.assertGoneLeaving(build, DEFAULT_POSITION)
 
     # ---- whatever the registry holds ----
 
@@ -274,11 +278,7 @@ class ReliabilityTest(KeypadTestCase):
                 self.probe.post(keypad.hwnd, message, wparam)
                 self.assertEqual(keypad.process.wait_for_exit(), 0)
                 self.assertFalse(self.probe.info(box)["exists"])
-                self.assertEqual(self.keypad_windows(), [])
-                if build == "full":
-                    self.assertStoredPosition(position)
-                else:
-                    self.assertIsNone(self.probe.saved_position_value())
+                self.assertGoneLeaving(build, position)
 
     def test_closing_with_the_button_held_exits_0_and_stores_the_position(self):
         for build in BUILDS:
@@ -305,11 +305,7 @@ class ReliabilityTest(KeypadTestCase):
 
                     self.probe.post(keypad.hwnd, WM_CLOSE)
                     self.assertEqual(keypad.process.wait_for_exit(), 0)
-                    self.assertEqual(self.keypad_windows(), [])
-                    if build == "full":
-                        self.assertStoredPosition(position)
-                    else:
-                        self.assertIsNone(self.probe.saved_position_value())
+                    self.assertGoneLeaving(build, position)
                     # The button comes up on nothing of the keypad's: nothing was typed.
                     xdotool("mouseup", 1)
                     self.assertEqual(recorder.keys_down(), [])
@@ -349,11 +345,7 @@ class ReliabilityTest(KeypadTestCase):
                     else:
                         # The run ends, but through the keypad window's own destruction.
                         self.assertEqual(keypad.process.wait_for_exit(), 0)
-                    self.assertEqual(self.keypad_windows(), [])
-                    if build == "full":
-                        self.assertStoredPosition(position)
-                    else:
-                        self.assertIsNone(self.probe.saved_position_value())
+                    self.assertGoneLeaving(build, position)
 
     # ---- a target that goes away ----
 
