@@ -1,18 +1,24 @@
 #!/bin/sh
-# Runs a command with a private Xvfb on a display number that is free now
+# Runs a command with a private Xvfb on a display number of its own
 # and a Wine prefix of its own. Usage: with-xvfb.sh BUILD_DIR COMMAND...
 build="$1"; shift
 here=$(cd "$(dirname "$0")/.." && pwd)
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks the display itself (-displayfd): a number merely seen free can be
+# taken by another run starting at the same moment.
+numfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT INT TERM
-export DISPLAY=":$n"
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$numfile"' EXIT INT TERM
 i=0
+until [ -s "$numfile" ]; do
+    i=$((i + 1))
+    if [ $i -gt 100 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start" >&2; exit 1; fi
+    sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$numfile")"
 until xdpyinfo >/dev/null 2>&1; do
     i=$((i + 1))
-    if [ $i -gt 100 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start on :$n" >&2; exit 1; fi
+    if [ $i -gt 100 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start on $DISPLAY" >&2; exit 1; fi
     sleep 0.1
 done
 export ORVIX_WINEPREFIX="${ORVIX_WINEPREFIX:-$(cd "$build" && pwd)/wineprefix}"
