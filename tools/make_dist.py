@@ -3,7 +3,8 @@
 
 Writes into OUT_DIR (dist/ by default):
   Orvix-<version>-win64.zip  both executables and README.txt, nothing else;
-  Orvix-<version>-win64.msi  a per-user Windows Installer package (wixl).
+  Orvix-<version>-win64.msi  a per-user Windows Installer package (wixl);
+  SHA256SUMS                 the SHA-256 of both, as sha256sum -c reads it.
 
 The version is the one in res/version.h, as in the version resource. The zip
 is reproducible: fixed order, fixed dates (SOURCE_DATE_EPOCH, or else the time
@@ -11,6 +12,7 @@ of the last commit), fixed attributes.
 
 Usage: make_dist.py BUILD_DIR [OUT_DIR]
 """
+import hashlib
 import os
 import re
 import subprocess
@@ -65,6 +67,29 @@ def read_version(header=SOURCE_DIR / "res" / "version.h"):
     return ".".join(parts)
 
 
+def msi_product_version(version):
+    """The three-field ProductVersion of the installer for a four-part version:
+    "1.4.0.2" gives "1.4.2", "1.4.3.17" gives "1.4.3017".
+
+    Windows Installer compares only the first three fields of a product
+    version, so a release that raises only the fourth would not replace the one
+    before it. The fourth field therefore goes into the third, as its last
+    three decimal digits, and every four-part version this can map orders the
+    same way as its ProductVersion. Windows Installer allows at most 255 for
+    the first two fields and 65535 for the third; a version beyond that, or
+    with a fourth field above 999, is refused rather than mis-ordered.
+    """
+    fields = version.split(".")
+    if len(fields) != 4 or not all(field.isdigit() for field in fields):
+        raise ValueError(f"not a four-part version: {version!r}")
+    major, minor, patch, build = map(int, fields)
+    third = patch * 1000 + build
+    if major > 255 or minor > 255 or build > 999 or third > 65535:
+        raise ValueError(f"version {version} has no installer version: the first two fields "
+                         "go up to 255, the fourth to 999, the third up to 65 (65.535)")
+    return f"{major}.{minor}.{third}"
+
+
 def archive_time():
     """The one date every zip entry carries."""
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
@@ -94,13 +119,57 @@ def write_zip(path, bin_dir, version):
             archive.writestr(info, data, compresslevel=9)
 
 
+# What an older package says when a newer Orvix is installed.
+OLDER_REFUSED = ("A newer version of Orvix is already installed, so this older version was not "
+                 "installed. To go back to it, uninstall Orvix first.")
+
+# What wixl cannot write, added to its package with msibuild:
+# - a search for the local programs folder before the install, and the
+#   condition that installs the ProgramsFolder component (whose uninstall
+#   removes that folder) only when the install makes the folder, or when the
+#   Orvix being updated made it;
+# - the refusal of an older package as an action of its own, just after the
+#   newer product is found: unlike the launch condition, it reaches the log of
+#   a silent install under Wine too (its action text says why).
+MSI_QUERIES = (
+    "CREATE TABLE `DrLocator` (`Signature_` CHAR(72) NOT NULL, `Parent` CHAR(72), "
+    "`Path` CHAR(255), `Depth` SHORT PRIMARY KEY `Signature_`, `Parent`, `Path`)",
+    "INSERT INTO `DrLocator` (`Signature_`, `Parent`, `Path`, `Depth`) "
+    "VALUES ('ProgramsFolderSearch', '', '[LocalAppDataFolder]Programs', 0)",
+    "INSERT INTO `AppSearch` (`Property`, `Signature_`) "
+    "VALUES ('PROGRAMSFOLDERFOUND', 'ProgramsFolderSearch')",
+    "UPDATE `Component` SET `Condition` = 'NOT PROGRAMSFOLDERFOUND OR PROGRAMSFOLDERMADE' "
+    "WHERE `Component` = 'ProgramsFolder'",
+    # Type 19: ends the install with an error that shows this text.
+    "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+    f"VALUES ('RefuseOlderVersion', 19, '', '{OLDER_REFUSED}')",
+    "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) "
+    "VALUES ('RefuseOlderVersion', 'WIX_DOWNGRADE_DETECTED', 26)",
+    "CREATE TABLE `ActionText` (`Action` CHAR(72) NOT NULL, `Description` LONGCHAR LOCALIZABLE, "
+    "`Template` LONGCHAR LOCALIZABLE PRIMARY KEY `Action`)",
+    "INSERT INTO `ActionText` (`Action`, `Description`) "
+    f"VALUES ('RefuseOlderVersion', '{OLDER_REFUSED}')",
+)
+
+
 def write_msi(path, bin_dir, version):
     product_code = uuid.uuid5(PRODUCT_NAMESPACE, f"Orvix {version}")
     # wixl takes the files' sources relative to its working directory only.
     subprocess.run(["wixl", "--arch", "x64", "--output", str(path),
                     "--define", f"Version={version}",
+                    "--define", f"ProductVersion={msi_product_version(version)}",
                     "--define", f"ProductCode={str(product_code).upper()}",
+                    "--define", f"OlderRefused={OLDER_REFUSED}",
                     str(SOURCE_DIR / "tools" / "installer.wxs")], cwd=bin_dir, check=True)
+    queries = [argument for query in MSI_QUERIES for argument in ("-q", query)]
+    subprocess.run(["msibuild", str(path), *queries], check=True)
+
+
+def write_checksums(path, packages):
+    """SHA256SUMS in the format sha256sum -c reads: hash, two spaces, file name."""
+    lines = [f"{hashlib.sha256(package.read_bytes()).hexdigest()}  {package.name}\n"
+             for package in sorted(packages, key=lambda package: package.name)]
+    path.write_text("".join(lines))
 
 
 def main():
@@ -112,15 +181,27 @@ def main():
     if missing:
         raise SystemExit(f"make_dist: {', '.join(missing)} missing from {bin_dir}; build first")
     version = read_version()
+    try:
+        msi_product_version(version)
+    except ValueError as error:
+        raise SystemExit(f"make_dist: {error}")
     out_dir.mkdir(parents=True, exist_ok=True)
     # Written beside and renamed, so a failed run leaves no half package.
+    packages = []
     for suffix, write in (("zip", write_zip), ("msi", write_msi)):
         package = out_dir / f"Orvix-{version}-win64.{suffix}"
         with tempfile.TemporaryDirectory(dir=out_dir) as scratch:
             partial = Path(scratch) / package.name
             write(partial, bin_dir, version)
             partial.replace(package)
+        packages.append(package)
         print(package)
+    checksums = out_dir / "SHA256SUMS"
+    with tempfile.TemporaryDirectory(dir=out_dir) as scratch:
+        partial = Path(scratch) / checksums.name
+        write_checksums(partial, packages)
+        partial.replace(checksums)
+    print(checksums)
 
 
 if __name__ == "__main__":

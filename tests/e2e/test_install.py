@@ -3,9 +3,16 @@
 Wine's msiexec installs the package silently for the current user, as a
 Windows user would run it; the installed keypads start and close; msiexec /x
 takes everything away again but the keypad's saved position, which is the
-user's and not the package's.
+user's and not the package's. A package of the next version, built from a copy
+of the tree with the fourth version field raised, replaces the installed one;
+the older package is then refused.
 """
 
+import hashlib
+import itertools
+import re
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -15,11 +22,22 @@ from pathlib import Path
 from harness import (BIN_DIR, BUILD_DIR, BUILDS, EXECUTABLES, SOURCE_DIR, TITLES, WM_CLOSE,
                      KeypadTestCase, wait_until, wine_environment, windows_path)
 
+sys.path.insert(0, str(SOURCE_DIR / "tools"))
+from make_dist import OLDER_REFUSED  # noqa: E402
+
 # msiexec under Wine takes several seconds on a busy machine.
 MSIEXEC_TIMEOUT = 300
+# Compiling the next version's full build, on a machine the other tests share.
+BUILD_TIMEOUT = 900
 SHORTCUTS = {"full": "Orvix.lnk", "plain": "Orvix Plain.lnk"}
 UNINSTALL_KEYS = [hive + r"\Software\Microsoft\Windows\CurrentVersion\Uninstall"
                   for hive in ("HKCU", "HKLM")]
+PACKAGE_KEY = r"HKCU\Software\Velicor\Orvix"
+SAVED_POSITION_KEY = r"HKCU\Software\Velicor\Keys"
+# msiexec's exit code when the install fails; Wine hands Linux only its low byte.
+ERROR_INSTALL_FAILURE = 1603
+# The source tree the next version is built from.
+TREE = ("CMakeLists.txt", "cmake", "app", "keys", "render", "res", "tools")
 
 
 def installer_environment():
@@ -65,45 +83,109 @@ def registry_values(key):
     return values
 
 
-class Installer(KeypadTestCase):
+def installed_programs():
+    """The entries named "Orvix" in the list of installed programs, as Wine's own
+    uninstaller lists them, each with the values of its registry key."""
+    listing = wine("uninstaller", "--list").stdout.decode(errors="replace")
+    entries = []
+    for line in listing.splitlines():
+        key, _, name = line.strip().partition("|||")
+        if name != "Orvix":
+            continue
+        for hive in UNINSTALL_KEYS:
+            values = registry_values(hive + "\\" + key)
+            if values is not None:
+                entries.append(values)
+                break
+        else:
+            raise AssertionError(f"listed entry {key!r} has no registry key")
+    return entries
+
+
+def uninstall_keys_naming_orvix():
+    """Every key of the list of installed programs, shown or hidden, whose name is Orvix."""
+    found = []
+    for hive in UNINSTALL_KEYS:
+        listing = wine("reg", "query", hive, "/s").stdout.decode(errors="replace")
+        key = None
+        for line in listing.splitlines():
+            if line.startswith("HKEY_"):
+                key = line.strip()
+            elif re.match(r"\s+DisplayName\s+REG_SZ\s+Orvix\s*$", line):
+                found.append(key)
+    return found
+
+
+def file_version(data):
+    """The file version in an executable's version resource, as (1, 4, 0, 1)."""
+    fixed = data.index(struct.pack("<I", 0xFEEF04BD))
+    high, low = struct.unpack_from("<II", data, fixed + 8)
+    return high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF
+
+
+def digest(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+class InstallerTestCase(KeypadTestCase):
+    """Builds the package of the tree under test and finds the prefix's folders."""
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        out = Path(cls.work_dir.name) / "dist"
-        subprocess.run([sys.executable, str(SOURCE_DIR / "tools" / "make_dist.py"), str(BUILD_DIR),
-                        str(out)], check=True, stdout=subprocess.DEVNULL)
-        cls.msi = next(out.glob("Orvix-*-win64.msi"))
+        cls.msi = cls.make_package(SOURCE_DIR, BUILD_DIR, Path(cls.work_dir.name) / "dist")
         cls.version = cls.msi.name.split("-")[1]
-        product_code = subprocess.run(["msiinfo", "export", str(cls.msi), "Property"],
-                                      capture_output=True, text=True, check=True).stdout
-        cls.product_code = dict(line.split("\t", 1) for line in product_code.splitlines()
-                                if "\t" in line)["ProductCode"]
         local, local_windows = folder_of("LOCALAPPDATA")
-        cls.install_dir = local / "Programs" / "Orvix"
+        cls.programs_dir = local / "Programs"
+        cls.install_dir = cls.programs_dir / "Orvix"
         cls.install_dir_windows = local_windows + r"\Programs\Orvix"
         cls.start_menu = folder_of("APPDATA")[0] / "Microsoft" / "Windows" / "Start Menu" / "Programs"
 
-    def msiexec(self, action):
-        result = wine("msiexec", action, windows_path(self.msi), "/qn")
-        self.assertEqual(result.returncode, 0,
-                         f"msiexec {action} failed: {result.stderr.decode(errors='replace')[-500:]}")
+    @staticmethod
+    def make_package(tree, build_dir, out):
+        subprocess.run([sys.executable, str(tree / "tools" / "make_dist.py"), str(build_dir), str(out)],
+                       check=True, stdout=subprocess.DEVNULL)
+        return next(out.glob("Orvix-*-win64.msi"))
 
-    def install(self):
-        self.msiexec("/i")
+    def setUp(self):
+        super().setUp()
+        # The tests start where a user who never had Orvix starts.
+        self.assertEqual(installed_programs(), [], "Orvix is installed before the test")
+        if self.programs_dir.is_dir() and not any(self.programs_dir.iterdir()):
+            self.programs_dir.rmdir()
+        self.assertFalse(self.programs_dir.exists(), list(self.programs_dir.glob("*")))
         self.addCleanup(self.uninstall_if_installed)
 
+    def msiexec(self, action, package):
+        """Runs msiexec silently with a log; returns the result with the log's text."""
+        log = Path(self.work_dir.name) / f"msiexec.{next(self.log_numbers)}.log"
+        result = wine("msiexec", action, package, "/qn", "/l*v", windows_path(log))
+        result.log = log.read_bytes().decode(errors="replace") if log.exists() else ""
+        return result
+
+    log_numbers = itertools.count(1)
+
+    def install(self, msi):
+        result = self.msiexec("/i", windows_path(msi))
+        self.assertEqual(result.returncode, 0,
+                         f"msiexec /i {msi.name} failed: {result.stderr.decode(errors='replace')[-500:]}")
+
     def uninstall_if_installed(self):
-        if self.installed_programs_entry() is not None:
-            wine("msiexec", "/x", windows_path(self.msi), "/qn")
+        for entry in installed_programs():
+            wine(*entry["QuietUninstallString"].split())
 
-    def installed_programs_entry(self):
-        """The package's entry in the list of installed programs, in either hive."""
-        for key in UNINSTALL_KEYS:
-            values = registry_values(key + "\\" + self.product_code)
-            if values is not None:
-                return values
-        return None
+    def assertNothingLeft(self):
+        """Nothing the install made stays behind but the local programs folder, which
+        the caller checks: no files, shortcuts or entries, no record of the package."""
+        self.assertFalse(self.install_dir.exists(), list(self.install_dir.glob("*")))
+        for build in BUILDS:
+            self.assertFalse((self.start_menu / SHORTCUTS[build]).exists(), SHORTCUTS[build])
+        self.assertEqual(installed_programs(), [], "still in the list of installed programs")
+        self.assertEqual(uninstall_keys_naming_orvix(), [], "an entry, hidden or not, is left")
+        self.assertIsNone(registry_values(PACKAGE_KEY), "the package's own key")
 
+
+class Installer(InstallerTestCase):
     def run_installed(self, build):
         """Starts an installed keypad, waits until it has started, closes it as its
         window menu does and returns the exit code."""
@@ -122,7 +204,7 @@ class Installer(KeypadTestCase):
         return process.wait_for_exit()
 
     def test_installs_for_the_user_with_shortcuts_and_an_entry_and_runs(self):
-        self.install()
+        self.install(self.msi)
         self.assertEqual(sorted(p.name for p in self.install_dir.iterdir()),
                          sorted(EXECUTABLES.values()))
         for build in BUILDS:
@@ -137,25 +219,133 @@ class Installer(KeypadTestCase):
                 self.assertTrue(target.encode() in shortcut or target.encode("utf-16-le") in shortcut,
                                 f"{SHORTCUTS[build]} does not lead to {target}")
                 self.assertEqual(self.run_installed(build), 0)
-        entry = self.installed_programs_entry()
-        self.assertIsNotNone(entry, "no entry in the list of installed programs")
-        self.assertNotEqual(entry.get("SystemComponent"), "0x1", "hidden from the list")
-        self.assertEqual((entry.get("DisplayName"), entry.get("DisplayVersion"), entry.get("Publisher")),
-                         ("Orvix", self.version, "Velicor"))
+        entries = installed_programs()
+        self.assertEqual(len(entries), 1, entries)
+        self.assertEqual((entries[0].get("DisplayName"), entries[0].get("DisplayVersion"),
+                          entries[0].get("Publisher")), ("Orvix", self.version, "Velicor"))
 
     def test_uninstall_removes_files_and_shortcuts_and_keeps_the_saved_position(self):
-        self.install()
+        self.install(self.msi)
         # The installed full build stores its position when it closes.
         self.assertEqual(self.run_installed("full"), 0)
         saved = self.probe.saved_position_value()
         self.assertIsNotNone(saved, "the installed full build stored no position")
-        self.msiexec("/x")
-        self.assertFalse(self.install_dir.exists(), list(self.install_dir.glob("*")))
-        for build in BUILDS:
-            self.assertFalse((self.start_menu / SHORTCUTS[build]).exists(), SHORTCUTS[build])
-        self.assertIsNone(self.installed_programs_entry(), "still in the list of installed programs")
-        self.assertIsNone(registry_values(r"HKCU\Software\Velicor\Orvix"), "the package's own key")
+        result = self.msiexec("/x", windows_path(self.msi))
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace")[-500:])
+        self.assertNothingLeft()
+        # The install made the local programs folder; the uninstall takes it away.
+        self.assertFalse(self.programs_dir.exists(), list(self.programs_dir.glob("*")))
         self.assertEqual(self.probe.saved_position_value(), saved)
+
+
+class Updates(InstallerTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        try:
+            cls.next_tree = cls.build_next_version(Path(cls.work_dir.name) / "next")
+            cls.next_msi = cls.make_package(cls.next_tree, cls.next_tree / "build",
+                                            Path(cls.work_dir.name) / "next-dist")
+        except BaseException:
+            # unittest skips tearDownClass after a failed setUpClass; the probe must end.
+            cls.tearDownClass()
+            raise
+
+    @staticmethod
+    def build_next_version(tree):
+        """A copy of the tree with the fourth version field raised, and its executables."""
+        tree.mkdir()
+        for name in TREE:
+            source = SOURCE_DIR / name
+            if source.is_dir():
+                shutil.copytree(source, tree / name)
+            else:
+                shutil.copyfile(source, tree / name)
+        header = tree / "res" / "version.h"
+        raised, count = re.subn(r"^(#define ORVIX_VERSION_BUILD )(\d+)$",
+                                lambda m: m.group(1) + str(int(m.group(2)) + 1),
+                                header.read_text(), flags=re.M)
+        assert count == 1, "no ORVIX_VERSION_BUILD in the version header"
+        header.write_text(raised)
+        build = tree / "build"
+        with open(tree / "build.log", "wb") as log:
+            for command in (["cmake", "-S", str(tree), "-B", str(build), "-DBUILD_TESTING=OFF",
+                             f"-DCMAKE_TOOLCHAIN_FILE={tree / 'cmake' / 'mingw-w64.cmake'}"],
+                            ["cmake", "--build", str(build), "-j2", "--target", "Orvix"]):
+                if subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
+                                  timeout=BUILD_TIMEOUT).returncode != 0:
+                    raise RuntimeError(f"building the next version failed; see {log.name}")
+        # The plain build carries no version resource, so the version leaves its
+        # bytes as they are (the executables are reproducible): the build's own.
+        shutil.copyfile(BIN_DIR / EXECUTABLES["plain"], build / "bin" / EXECUTABLES["plain"])
+        return tree
+
+    def installed_state(self):
+        """What an install leaves: its files, shortcuts, entries and record."""
+        files = {str(p.relative_to(self.programs_dir)): digest(p)
+                 for p in sorted(self.programs_dir.rglob("*")) if p.is_file()}
+        shortcuts = {name: digest(self.start_menu / name) for name in SHORTCUTS.values()
+                     if (self.start_menu / name).exists()}
+        return files, shortcuts, installed_programs(), registry_values(PACKAGE_KEY)
+
+    def assertInstalled(self, version, bin_dir):
+        entries = installed_programs()
+        self.assertEqual([(e.get("DisplayName"), e.get("DisplayVersion")) for e in entries],
+                         [("Orvix", version)])
+        for build in BUILDS:
+            installed = (self.install_dir / EXECUTABLES[build]).read_bytes()
+            self.assertTrue(installed == (bin_dir / EXECUTABLES[build]).read_bytes(),
+                            f"the installed {EXECUTABLES[build]} is not the one of {version}")
+            self.assertTrue((self.start_menu / SHORTCUTS[build]).is_file(), SHORTCUTS[build])
+        self.assertEqual(".".join(map(str, file_version(
+            (self.install_dir / EXECUTABLES["full"]).read_bytes()))), version)
+
+    def test_a_newer_version_replaces_the_older_and_the_older_is_then_refused(self):
+        next_version = self.next_msi.name.split("-")[1]
+        next_bin = self.next_tree / "build" / "bin"
+        old, new = (tuple(map(int, v.split("."))) for v in (self.version, next_version))
+        self.assertEqual((new[:3], new[3]), (old[:3], old[3] + 1), "only the fourth field raised")
+        self.assertNotEqual((next_bin / EXECUTABLES["full"]).read_bytes(),
+                            (BIN_DIR / EXECUTABLES["full"]).read_bytes())
+        # A position the user saved earlier, which no install or uninstall touches.
+        wine("reg", "add", SAVED_POSITION_KEY, "/v", "Param", "/t", "REG_BINARY",
+             "/d", "2c010000c8000000", "/f")
+        saved = self.probe.saved_position_value()
+        self.assertIsNotNone(saved)
+
+        self.install(self.msi)
+        self.assertInstalled(self.version, BIN_DIR)
+        self.install(self.next_msi)
+        self.assertInstalled(next_version, next_bin)
+        installed = self.installed_state()
+
+        refused = self.msiexec("/i", windows_path(self.msi))
+        self.assertEqual(refused.returncode, ERROR_INSTALL_FAILURE & 0xFF, "the older package was not refused")
+        self.assertIn(OLDER_REFUSED, refused.log)
+        self.assertEqual(self.installed_state(), installed, "the refused package changed the install")
+
+        # The same package again: still one entry, nothing else changes.
+        self.install(self.next_msi)
+        self.assertEqual(self.installed_state(), installed)
+
+        # As the list of installed programs uninstalls it.
+        entry, = installed_programs()
+        result = wine(*entry["QuietUninstallString"].split())
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace")[-500:])
+        self.assertNothingLeft()
+        self.assertFalse(self.programs_dir.exists(), "the local programs folder the install made")
+        self.assertEqual(self.probe.saved_position_value(), saved)
+
+    def test_a_local_programs_folder_the_user_had_stays(self):
+        self.programs_dir.mkdir(parents=True)
+        self.addCleanup(lambda: self.programs_dir.is_dir() and not any(self.programs_dir.iterdir())
+                        and self.programs_dir.rmdir())
+        self.install(self.msi)
+        self.install(self.next_msi)
+        result = self.msiexec("/x", windows_path(self.next_msi))
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace")[-500:])
+        self.assertNothingLeft()
+        self.assertTrue(self.programs_dir.is_dir(), "the user's own local programs folder went")
 
 
 if __name__ == "__main__":
