@@ -116,6 +116,12 @@ def uninstall_keys_naming_orvix():
     return found
 
 
+def product_code(msi):
+    properties = subprocess.run(["msiinfo", "export", str(msi), "Property"], capture_output=True,
+                                text=True, check=True).stdout
+    return dict(line.split("\t", 1) for line in properties.splitlines() if "\t" in line)["ProductCode"]
+
+
 def file_version(data):
     """The file version in an executable's version resource, as (1, 4, 0, 1)."""
     fixed = data.index(struct.pack("<I", 0xFEEF04BD))
@@ -151,10 +157,13 @@ class InstallerTestCase(KeypadTestCase):
         super().setUp()
         # The tests start where a user who never had Orvix starts.
         self.assertEqual(installed_programs(), [], "Orvix is installed before the test")
-        if self.programs_dir.is_dir() and not any(self.programs_dir.iterdir()):
-            self.programs_dir.rmdir()
+        self.remove_programs_dir_if_empty()
         self.assertFalse(self.programs_dir.exists(), list(self.programs_dir.glob("*")))
         self.addCleanup(self.uninstall_if_installed)
+
+    def remove_programs_dir_if_empty(self):
+        if self.programs_dir.is_dir() and not any(self.programs_dir.iterdir()):
+            self.programs_dir.rmdir()
 
     def msiexec(self, action, package):
         """Runs msiexec silently with a log; returns the result with the log's text."""
@@ -171,8 +180,12 @@ class InstallerTestCase(KeypadTestCase):
                          f"msiexec /i {msi.name} failed: {result.stderr.decode(errors='replace')[-500:]}")
 
     def uninstall_if_installed(self):
-        for entry in installed_programs():
-            wine(*entry["QuietUninstallString"].split())
+        """Uninstalls every Orvix product left, even one a failed update left beside
+        another, so that the next test and the next run start clean."""
+        for key in uninstall_keys_naming_orvix():
+            code = key.rpartition("\\")[2]
+            if re.fullmatch(r"\{[0-9A-F-]{36}\}", code):
+                wine("msiexec", "/x", code, "/qn")
 
     def assertNothingLeft(self):
         """Nothing the install made stays behind but the local programs folder, which
@@ -288,10 +301,14 @@ class Updates(InstallerTestCase):
                      if (self.start_menu / name).exists()}
         return files, shortcuts, installed_programs(), registry_values(PACKAGE_KEY)
 
-    def assertInstalled(self, version, bin_dir):
+    def assertInstalled(self, msi, version, bin_dir):
         entries = installed_programs()
         self.assertEqual([(e.get("DisplayName"), e.get("DisplayVersion")) for e in entries],
                          [("Orvix", version)])
+        # Besides that entry, Windows Installer's own, hidden one: one product installed.
+        products = [key for key in uninstall_keys_naming_orvix()
+                    if not key.startswith("HKEY_CURRENT_USER") or not key.endswith("\\Orvix")]
+        self.assertEqual([key.rpartition("\\")[2] for key in products], [product_code(msi)])
         for build in BUILDS:
             installed = (self.install_dir / EXECUTABLES[build]).read_bytes()
             self.assertTrue(installed == (bin_dir / EXECUTABLES[build]).read_bytes(),
@@ -314,14 +331,14 @@ class Updates(InstallerTestCase):
         self.assertIsNotNone(saved)
 
         self.install(self.msi)
-        self.assertInstalled(self.version, BIN_DIR)
+        self.assertInstalled(self.msi, self.version, BIN_DIR)
         self.install(self.next_msi)
-        self.assertInstalled(next_version, next_bin)
+        self.assertInstalled(self.next_msi, next_version, next_bin)
         installed = self.installed_state()
 
         refused = self.msiexec("/i", windows_path(self.msi))
         self.assertEqual(refused.returncode, ERROR_INSTALL_FAILURE & 0xFF, "the older package was not refused")
-        self.assertIn(OLDER_REFUSED, refused.log)
+        self.assertTrue(OLDER_REFUSED in refused.log, f"the log does not say why: {refused.log[-1500:]}")
         self.assertEqual(self.installed_state(), installed, "the refused package changed the install")
 
         # The same package again: still one entry, nothing else changes.
@@ -338,8 +355,7 @@ class Updates(InstallerTestCase):
 
     def test_a_local_programs_folder_the_user_had_stays(self):
         self.programs_dir.mkdir(parents=True)
-        self.addCleanup(lambda: self.programs_dir.is_dir() and not any(self.programs_dir.iterdir())
-                        and self.programs_dir.rmdir())
+        self.addCleanup(self.remove_programs_dir_if_empty)
         self.install(self.msi)
         self.install(self.next_msi)
         result = self.msiexec("/x", windows_path(self.next_msi))
