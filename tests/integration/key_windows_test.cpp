@@ -510,11 +510,11 @@ TEST_F(KeyWindows, WhatAnotherThreadSendsDuringAClickRunsAfterIt)
                 SetEvent(sent); // the first is queued or answered
             }
         });
-        // The first message waits in the keypad thread's queue before the click.
-        const DWORD start = GetTickCount();
-        while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) &&
-               WaitForSingleObject(sent, 1) == WAIT_TIMEOUT && GetTickCount() - start < 3000) {
-        }
+        // The first message waits in the keypad thread's queue before the click; the
+        // wait looks without taking it (GetQueueStatus would mark it as seen, and a
+        // wait for new messages would then pass it by).
+        EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 3000, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE),
+                  WAIT_OBJECT_0);
         SendMessageW(keyTable[4].window, WM_LBUTTONUP, 0, MAKELPARAM(15, 15)); // the 7
         EXPECT_TRUE(IsWindow(keypadHere)) << "the keypad closed inside the click";
         EXPECT_EQ(keyDowns('8'), 0u);
