@@ -67,8 +67,8 @@ void waitForTargetInFront()
     const DWORD start = GetTickCount();
     DWORD result = WAIT_TIMEOUT;
     for (;;) {
-        const DWORD slice = targetWaitSlice(GetForegroundWindow() == targetWindow,
-                                            GetTickCount() - start, result);
+        const DWORD slice =
+            targetWaitSlice(GetForegroundWindow() == targetWindow, GetTickCount() - start, result);
         if (slice == 0)
             break;
         // Only messages other threads send are handled here, so an activation that

@@ -166,9 +166,9 @@ TEST_F(KeyWindows, AClickTypesIntoTheTargetWindow)
         UINT scan; // and the extended flag, as a keyboard sends them
         UINT extended;
     } rows[] = {
-        {4, '7', 0x08, 0},           {7, '0', 0x0B, 0},       {16, VK_MULTIPLY, 0x37, 0},
-        {20, VK_DIVIDE, 0x35, 1},    {3, VK_RETURN, 0x1C, 0}, {1, VK_BACK, 0x0E, 0},
-        {27, VK_RIGHT, 0x4D, 1},     {22, VK_UP, 0x48, 1},    {15, VK_DECIMAL, 0x53, 0},
+        {4, '7', 0x08, 0},        {7, '0', 0x0B, 0},       {16, VK_MULTIPLY, 0x37, 0},
+        {20, VK_DIVIDE, 0x35, 1}, {3, VK_RETURN, 0x1C, 0}, {1, VK_BACK, 0x0E, 0},
+        {27, VK_RIGHT, 0x4D, 1},  {22, VK_UP, 0x48, 1},    {15, VK_DECIMAL, 0x53, 0},
         {2, VK_DELETE, 0x53, 1},
     };
     for (const Row &row : rows) {
@@ -513,8 +513,9 @@ TEST_F(KeyWindows, WhatAnotherThreadSendsDuringAClickRunsAfterIt)
         // The first message waits in the keypad thread's queue before the click; the
         // wait looks without taking it (GetQueueStatus would mark it as seen, and a
         // wait for new messages would then pass it by).
-        EXPECT_EQ(MsgWaitForMultipleObjectsEx(0, nullptr, 3000, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE),
-                  WAIT_OBJECT_0);
+        EXPECT_EQ(
+            MsgWaitForMultipleObjectsEx(0, nullptr, 3000, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE),
+            WAIT_OBJECT_0);
         SendMessageW(keyTable[4].window, WM_LBUTTONUP, 0, MAKELPARAM(15, 15)); // the 7
         EXPECT_TRUE(IsWindow(keypadHere)) << "the keypad closed inside the click";
         EXPECT_EQ(keyDowns('8'), 0u);
@@ -531,7 +532,8 @@ TEST_F(KeyWindows, WhatAnotherThreadSendsDuringAClickRunsAfterIt)
             if (m.message == WM_KEYDOWN) {
                 downs.push_back(m.wParam);
                 // Keys are stamped as they go in: none after the keypad's destruction began.
-                EXPECT_LE(LONG(m.time - destroyedAt), 0) << "a key went out after the keypad closed";
+                EXPECT_LE(LONG(m.time - destroyedAt), 0)
+                    << "a key went out after the keypad closed";
             }
         }
         EXPECT_EQ(downs, row.typed);

@@ -13,10 +13,9 @@ TEST(KeyRepeat, TimingFollowsTheSystemsKeyboardDelayAndSpeed)
         UINT delaySetting, speedSetting;
         UINT delayMs, intervalMs;
     } rows[] = {
-        {0, 31, 250, 33},  // the quickest: 30 a second
-        {1, 31, 500, 33},  // the system's usual setting
-        {2, 31, 750, 33},
-        {3, 31, 1000, 33},
+        {0, 31, 250, 33}, // the quickest: 30 a second
+        {1, 31, 500, 33}, // the system's usual setting
+        {2, 31, 750, 33},           {3, 31, 1000, 33},
         {1, 0, 500, 400},  // the slowest: 2.5 a second
         {1, 1, 500, 295},  // 3.4 a second
         {1, 15, 500, 63},  // 15.8 a second
@@ -24,11 +23,11 @@ TEST(KeyRepeat, TimingFollowsTheSystemsKeyboardDelayAndSpeed)
         {1, 20, 500, 49},  // 20.3 a second
         {1, 30, 500, 34},  // 29.1 a second
         {4, 31, 1000, 33}, // out of range: the largest
-        {0xFFFFFFFF, 32, 1000, 33},
-        {0, 1000, 250, 33},
+        {0xFFFFFFFF, 32, 1000, 33}, {0, 1000, 250, 33},
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << "delay " << row.delaySetting << " speed " << row.speedSetting);
+        SCOPED_TRACE(testing::Message()
+                     << "delay " << row.delaySetting << " speed " << row.speedSetting);
         const KeyRepeatTiming timing = keyRepeatTiming(row.delaySetting, row.speedSetting);
         EXPECT_EQ(timing.delayMs, row.delayMs);
         EXPECT_EQ(timing.intervalMs, row.intervalMs);
