@@ -4,6 +4,7 @@
 #include "app/build_settings.h"
 #include "app/keypad_app.h"
 #include "app/saved_position.h"
+#include "keys/click_work.h"
 #include "keys/key_table.h"
 #include "keys/key_windows.h"
 #include "render/animation_clock.h"
@@ -64,6 +65,8 @@ LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (deferredPastClick(window, message, wParam, lParam))
+        return 0;
     switch (message) {
     case WM_CREATE:
         onKeypadCreate(window);

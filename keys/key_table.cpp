@@ -48,6 +48,23 @@ constexpr KeyDefinition KEY_DEFINITIONS[KEY_COUNT] = {
     {VK_RIGHT, IDB_GLYPH_RIGHT, GROUP_ARROWS},
 };
 
+// What a standard keyboard sends for each key that types: its scan code, with
+// 0xE0 in the high byte for the keys sent as extended (the arrows, Delete and
+// the numeric keypad's divide), as MapVirtualKeyExW's MAPVK_VK_TO_VSC_EX gives
+// them. The digits are the main row's, the operators and the point the keypad's.
+constexpr struct {
+    UINT code;
+    WORD scanCode;
+} KEY_SCAN_CODES[] = {
+    {VK_ESCAPE, 0x01},   {VK_BACK, 0x0E},     {VK_DELETE, 0xE053}, {VK_RETURN, 0x1C},
+    {'1', 0x02},         {'2', 0x03},         {'3', 0x04},         {'4', 0x05},
+    {'5', 0x06},         {'6', 0x07},         {'7', 0x08},         {'8', 0x09},
+    {'9', 0x0A},         {'0', 0x0B},         {VK_SPACE, 0x39},    {VK_DECIMAL, 0x53},
+    {VK_MULTIPLY, 0x37}, {VK_SUBTRACT, 0x4A}, {VK_TAB, 0x0F},      {VK_LEFT, 0xE04B},
+    {VK_DIVIDE, 0xE035}, {VK_ADD, 0x4E},      {VK_UP, 0xE048},     {VK_DOWN, 0xE050},
+    {VK_RIGHT, 0xE04D},
+};
+
 } // namespace
 
 int keyLeft(UINT index) { return 25 + 45 * static_cast<int>(index / 4); }
@@ -98,4 +115,13 @@ UINT keyIndexFromWindow(HWND window)
     // write it too, so an index out of the table reads as key 0, as an unset slot does.
     LONG_PTR index = GetWindowLongPtrW(window, GWLP_USERDATA);
     return index >= 0 && index < static_cast<LONG_PTR>(KEY_COUNT) ? static_cast<UINT>(index) : 0;
+}
+
+WORD keyScanCode(UINT code)
+{
+    for (const auto &key : KEY_SCAN_CODES) {
+        if (key.code == code)
+            return key.scanCode;
+    }
+    return 0;
 }

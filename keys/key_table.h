@@ -50,6 +50,10 @@ int keyTop(UINT index);
 // The key of a key window: the index its creation stored in the window's user data.
 UINT keyIndexFromWindow(HWND window);
 
+// The scan code a standard keyboard sends for the key of this code, with 0xE0 in
+// the high byte for an extended key; 0 for a window command or no key of the table.
+WORD keyScanCode(UINT code);
+
 void initKeyTable();
 int loadKeyGlyphs();
 void freeKeyGlyphs();

@@ -1,6 +1,8 @@
 #include "keys/key_windows.h"
 
 #include "app/keypad_app.h"
+#include "keys/click_work.h"
+#include "keys/key_repeat.h"
 #include "keys/key_table.h"
 #include "keys/keystroke.h"
 #include "render/animation_clock.h"
@@ -78,14 +80,43 @@ void onKeyRelease(UINT index)
     keyTable[index].animSteps = PRESS_STEPS;
 }
 
+void onKeyButtonDown(UINT index)
+{
+    beginClickWork();
+    // The target comes back to the foreground before the button comes up.
+    SetForegroundWindow(targetWindow);
+    onKeyPress(index);
+    startKeyRepeat(index);
+    endClickWork();
+}
+
+void onKeyButtonUp(UINT index)
+{
+    const bool repeated = endKeyRepeat(index);
+    onKeyRelease(index);
+    if (repeated)
+        return; // the key has typed itself while held; its release adds nothing
+    if (keyTable[index].code == KEYCMD_ABOUT) {
+        // The box runs a message loop of its own until it is closed: no part of the click.
+        dispatchKey(keyTable[index].code);
+        return;
+    }
+    beginClickWork();
+    dispatchKey(keyTable[index].code);
+    endClickWork();
+}
+
 LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (deferredPastClick(window, message, wParam, lParam))
+        return 0;
     switch (message) {
     case WM_CREATE:
         return storeKeyIndex(window, lParam);
     case WM_CLOSE:
         return 0; // a key goes only with the keypad; another program may send this
     case WM_DESTROY:
+        stopKeyRepeat();
         PostQuitMessage(0);
         return 0;
     case WM_PAINT:
@@ -93,20 +124,19 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE; // the keystroke must reach the user's application
+    case WM_TIMER:
+        if (wParam == KEY_REPEAT_TIMER_ID)
+            onKeyRepeatTimer(keyIndexFromWindow(window));
+        return 0;
     case WM_NCHITTEST:
         onKeyHitTest(keyIndexFromWindow(window));
         break;
     case WM_LBUTTONDOWN:
-        // The target comes back to the foreground before the button comes up.
-        SetForegroundWindow(targetWindow);
-        onKeyPress(keyIndexFromWindow(window));
+        onKeyButtonDown(keyIndexFromWindow(window));
         break;
-    case WM_LBUTTONUP: {
-        UINT index = keyIndexFromWindow(window);
-        onKeyRelease(index);
-        dispatchKey(keyTable[index].code);
+    case WM_LBUTTONUP:
+        onKeyButtonUp(keyIndexFromWindow(window));
         break;
-    }
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -10,3 +10,8 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 void onKeyHitTest(UINT index);
 void onKeyPress(UINT index);
 void onKeyRelease(UINT index);
+// The whole work of the left button on a key: down brings the target to the
+// front, presses the key and lets it repeat; up releases it and does what the
+// key does (types it, unless it has repeated, or runs its command).
+void onKeyButtonDown(UINT index);
+void onKeyButtonUp(UINT index);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "keys/key_table.h"
+
 HWND targetWindow;
 
 void fillKeystroke(UINT code, INPUT (&records)[2])
@@ -19,9 +21,18 @@ void planKeystroke(UINT code, SHORT digitScan, INPUT (&records)[2])
     fillKeystroke(code, records);
     const UINT vk = code & 0xFF;
     // Where the main-row key types the digit with no modifier (a high byte of 0),
-    // the key itself goes, as it always has.
-    if (vk < '0' || vk > '9' || static_cast<USHORT>(digitScan) == vk)
+    // or for any other key, the key itself goes, with the scan code and extended
+    // flag a keyboard gives it: programs that read scan codes (remote desktops,
+    // browsers, games) see the key they know.
+    if (vk < '0' || vk > '9' || static_cast<USHORT>(digitScan) == vk) {
+        const WORD scanCode = keyScanCode(vk);
+        for (INPUT &record : records) {
+            record.ki.wScan = LOBYTE(scanCode);
+            if (HIBYTE(scanCode) == 0xE0)
+                record.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+        }
         return;
+    }
     // Elsewhere the digit goes as a character. Shift + the key would do on AZERTY,
     // but Caps Lock turns that Shift around on its digit row (VkKeyScanExW does not
     // say so) and our Shift-up would let go of a Shift the user holds. A character
@@ -31,6 +42,16 @@ void planKeystroke(UINT code, SHORT digitScan, INPUT (&records)[2])
         record.ki.wScan = static_cast<WORD>(vk); // '0' to '9' are their own characters
         record.ki.dwFlags |= KEYEVENTF_UNICODE;
     }
+}
+
+DWORD targetWaitSlice(bool targetInFront, DWORD waitedMs, DWORD lastWaitResult)
+{
+    if (targetInFront || waitedMs >= TARGET_WAIT_MS)
+        return 0; // in front, or never: the keys go where they go
+    // A wait that failed would fail again at once: going on would spin, not wait.
+    if (lastWaitResult == WAIT_FAILED)
+        return 0;
+    return std::min(TARGET_POLL_MS, TARGET_WAIT_MS - waitedMs);
 }
 
 void waitForTargetInFront()
@@ -44,17 +65,18 @@ void waitForTargetInFront()
         return;
     waiting = true;
     const DWORD start = GetTickCount();
+    DWORD result = WAIT_TIMEOUT;
     for (;;) {
-        if (GetForegroundWindow() == targetWindow)
+        const DWORD slice =
+            targetWaitSlice(GetForegroundWindow() == targetWindow, GetTickCount() - start, result);
+        if (slice == 0)
             break;
-        const DWORD waited = GetTickCount() - start;
-        if (waited >= TARGET_WAIT_MS)
-            break; // never in front: the keys go where they go
         // Only messages other threads send are handled here, so an activation that
-        // talks back to us does not stall. Posted messages and input stay queued:
-        // no other click or command runs inside this one.
-        const DWORD slice = std::min(TARGET_POLL_MS, TARGET_WAIT_MS - waited);
-        if (MsgWaitForMultipleObjectsEx(0, nullptr, slice, QS_SENDMESSAGE, 0) == WAIT_OBJECT_0) {
+        // talks back to us does not stall. Posted messages and input stay queued,
+        // and what another program sends that would act on the keypad is put back
+        // on the queue (deferredPastClick): no other click or command runs inside this one.
+        result = MsgWaitForMultipleObjectsEx(0, nullptr, slice, QS_SENDMESSAGE, 0);
+        if (result == WAIT_OBJECT_0) {
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }

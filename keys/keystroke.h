@@ -14,8 +14,12 @@ constexpr DWORD TARGET_POLL_MS = 5;
 void fillKeystroke(UINT code, INPUT (&records)[2]);
 // The press and release that type code where the receiving thread's layout
 // answers digitScan (VkKeyScanExW of the digit's character; read only for the
-// digit keys).
+// digit keys): the key with its keyboard scan code (and extended flag), or a
+// digit as a character where the key would not type it.
 void planKeystroke(UINT code, SHORT digitScan, INPUT (&records)[2]);
+// How long the wait for the target sleeps next, in ms; 0 ends the wait: the
+// target is in front, the wait has run its time, or the last wait failed.
+DWORD targetWaitSlice(bool targetInFront, DWORD waitedMs, DWORD lastWaitResult);
 // Waits, at most TARGET_WAIT_MS, until targetWindow is the foreground window.
 void waitForTargetInFront();
 void sendKeystroke(UINT code);

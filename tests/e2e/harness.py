@@ -72,6 +72,22 @@ VK = {
     "left": 0x25, "up": 0x26, "right": 0x27, "down": 0x28,
 }
 
+# What a standard keyboard sends for the ordinary keys: (scan code, extended).
+SCAN = {
+    "escape": (0x01, 0), "backspace": (0x0E, 0), "delete": (0x53, 1), "enter": (0x1C, 0),
+    "1": (0x02, 0), "2": (0x03, 0), "3": (0x04, 0), "4": (0x05, 0), "5": (0x06, 0),
+    "6": (0x07, 0), "7": (0x08, 0), "8": (0x09, 0), "9": (0x0A, 0), "0": (0x0B, 0),
+    "space": (0x39, 0), "decimal": (0x53, 0), "multiply": (0x37, 0), "subtract": (0x4A, 0),
+    "tab": (0x0F, 0), "divide": (0x35, 1), "add": (0x4E, 0),
+    "left": (0x4B, 1), "up": (0x48, 1), "right": (0x4D, 1), "down": (0x50, 1),
+}
+
+
+def scan_of(lparam):
+    """The scan code and extended bit of a key message's lParam."""
+    return (lparam >> 16) & 0xFF, (lparam >> 24) & 1
+
+
 # Named colours of the palette, as (red, green, blue) on a 24-bit screen.
 BASE_COLOR = (77, 73, 49)
 IDLE_INK = (121, 115, 49)
@@ -271,6 +287,11 @@ class Probe:
     def send(self, hwnd, message, wparam=0, lparam=0):
         """Sends a message and waits until it has been handled; returns its result."""
         return int(self.ask(f"send {hwnd:x} {message:x} {wparam:x} {lparam:x}"), 16)
+
+    def keyboard_settings(self):
+        """The system's keyboard delay (0 to 3) and speed (0 to 31)."""
+        fields = parse_fields(self.ask("keyboard"))
+        return int(fields["delay"]), int(fields["speed"])
 
     def saved_position_value(self):
         """The keypad's registry value as (type, bytes), or None when it is missing."""
@@ -473,8 +494,13 @@ class Recorder:
 
     def strokes(self):
         """The keyboard messages received, as ('down' or 'up', virtual-key code, lParam)."""
-        return [(kind, int(vk, 16), int(lparam, 16)) for kind, vk, lparam in
-                (e for e in self.events() if e[0] in ("down", "up"))]
+        return [(e[0], int(e[1], 16), int(e[2], 16))
+                for e in self.events() if e[0] in ("down", "up")]
+
+    def timed_strokes(self):
+        """The keyboard messages with the time in ms at which each key went in."""
+        return [(e[0], int(e[1], 16), int(e[2], 16), int(e[3]))
+                for e in self.events() if e[0] in ("down", "up")]
 
     def characters(self):
         """The text the window received through WM_CHAR."""

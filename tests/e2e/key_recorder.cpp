@@ -1,7 +1,8 @@
 // The application the end-to-end tests type into: one plain top-level window
 // that writes every keyboard message it receives to a log file, one line per
-// message, flushed at once so that the tests can poll the file. After each
-// key release it logs the modifiers still held.
+// message, flushed at once so that the tests can poll the file. For keys it
+// logs the scan code and extended bit (in lParam) and the message time; after
+// each key release, the modifiers still held.
 // Usage: key_recorder.exe TITLE LOGFILE LEFT TOP WIDTH HEIGHT
 #include <windows.h>
 
@@ -22,6 +23,16 @@ void logLine(const char *what, ULONG_PTR first, ULONG_PTR second)
     fflush(logFile);
 }
 
+// A key message also gets its time in ms, as the system stamped it when the
+// key went in (GetMessageTime), in decimal.
+void logKey(const char *what, WPARAM vk, LPARAM lParam)
+{
+    fprintf(logFile, "%s %02llx %08llx %lu\n", what, static_cast<unsigned long long>(vk),
+            static_cast<unsigned long long>(static_cast<ULONG_PTR>(lParam) & 0xFFFFFFFF),
+            static_cast<unsigned long>(GetMessageTime()));
+    fflush(logFile);
+}
+
 // The modifiers down as this thread's key state stands after the message:
 // 1 Shift, 2 Ctrl, 4 Alt.
 unsigned heldModifiers()
@@ -36,16 +47,15 @@ unsigned heldModifiers()
 
 LRESULT CALLBACK recorderWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // For keys, the high half of lParam holds the scan code and the extended-key flag.
-    const ULONG_PTR keyData = static_cast<ULONG_PTR>(lParam) & 0xFFFFFFFF;
+    // For keys, bits 16 to 23 of lParam hold the scan code, bit 24 the extended-key flag.
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        logLine("down", wParam, keyData);
+        logKey("down", wParam, lParam);
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        logLine("up", wParam, keyData);
+        logKey("up", wParam, lParam);
         logLine("held", heldModifiers(), 0);
         return 0;
     case WM_CHAR:

@@ -8,8 +8,8 @@ goes back to US after them, whatever the outcome."""
 import subprocess
 import unittest
 
-from harness import (TARGET_REFRESH_SECONDS, VK, KeypadTestCase, activate_window,
-                     let_clock_run, wait_until)
+from harness import (SCAN, TARGET_REFRESH_SECONDS, VK, KeypadTestCase, activate_window,
+                     let_clock_run, scan_of, wait_until)
 
 DIGITS = "1234567890"
 CASES = [
@@ -61,10 +61,10 @@ class LayoutTest(KeypadTestCase):
                 self.assertEqual(recorder.characters(), order)
                 self.assertEqual(recorder.held_modifiers()[-1], 0, "a modifier was left down")
                 if plain_key:
-                    # Where the key types the digit, it is sent as it always was.
-                    self.assertEqual([(kind, vk, (lparam >> 16) & 0x1FF) for kind, vk, lparam
+                    # Where the key types the digit, the key itself goes, with its scan code.
+                    self.assertEqual([(kind, vk, scan_of(lparam)) for kind, vk, lparam
                                       in recorder.strokes()],
-                                     [(kind, VK[digit], 0) for digit in order
+                                     [(kind, VK[digit], SCAN[digit]) for digit in order
                                       for kind in ("down", "up")])
                 self.assertEqual(self.probe.text(edit), DIGITS)
 

@@ -2,9 +2,9 @@
 
 import unittest
 
-from harness import (BUILDS, KEY, SC_MINIMIZE, TARGET_REFRESH_SECONDS, VK, WM_SYSCOMMAND,
+from harness import (BUILDS, KEY, SC_MINIMIZE, SCAN, TARGET_REFRESH_SECONDS, VK, WM_SYSCOMMAND,
                      KeypadTestCase, activate_window, let_clock_run, press_button,
-                     release_button, wait_until, xdotool)
+                     release_button, scan_of, wait_until, xdotool)
 
 ORDINARY_KEYS = sorted((name for name in KEY if name in VK), key=lambda name: KEY[name])
 
@@ -20,14 +20,12 @@ class TypingTest(KeypadTestCase):
                     typed = recorder.wait_for_keys(count, f"a click on {name}")
                     self.assertEqual(typed[-1], VK[name], f"{build} build, key {name}")
                 self.assertEqual(recorder.keys_down(), [VK[name] for name in ORDINARY_KEYS])
-                # One press and one release per click, without scan code or extended flag.
+                # One press and one release per click, each with the key's scan code
+                # and extended flag (compared with the keyboard's in test_keystrokes).
                 strokes = recorder.strokes()
-                self.assertEqual([(kind, vk) for kind, vk, _ in strokes],
-                                 [(kind, VK[name]) for name in ORDINARY_KEYS
+                self.assertEqual([(kind, vk, scan_of(lparam)) for kind, vk, lparam in strokes],
+                                 [(kind, VK[name], SCAN[name]) for name in ORDINARY_KEYS
                                   for kind in ("down", "up")])
-                for kind, vk, lparam in strokes:
-                    self.assertEqual((lparam >> 16) & 0x1FF, 0,
-                                     f"{kind} {vk:#x}: scan code or extended flag set")
                 self.assertForeground(recorder.hwnd, "the keypad took the foreground")
 
     def test_each_click_of_a_quick_double_click_types(self):

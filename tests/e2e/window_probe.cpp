@@ -256,6 +256,15 @@ std::string run(char *line)
             return "err send";
         return "ok " + hex(result);
     }
+    if (name == "keyboard") {
+        // The settings a held key repeats by, as every program of the prefix reads them.
+        UINT delay = 0;
+        DWORD speed = 0;
+        if (!SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0) ||
+            !SystemParametersInfoW(SPI_GETKEYBOARDSPEED, 0, &speed, 0))
+            return "err keyboard";
+        return "ok delay=" + std::to_string(delay) + " speed=" + std::to_string(speed);
+    }
     if (name == "reg-get")
         return registryGet();
     if (name == "reg-delete")

@@ -11,6 +11,7 @@
 #include "keys/key_table.h"
 #include "keys/key_windows.h"
 #include "keys/keystroke.h"
+#include "res/resource_ids.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct KeyMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    DWORD time; // when the keystroke went in (GetMessageTime)
 };
 std::vector<KeyMessage> received;
 
@@ -29,7 +31,7 @@ LRESULT CALLBACK recordKeys(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
     case WM_CHAR:
-        received.push_back({message, wParam, lParam});
+        received.push_back({message, wParam, lParam, static_cast<DWORD>(GetMessageTime())});
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -161,9 +163,13 @@ TEST_F(KeyWindows, AClickTypesIntoTheTargetWindow)
     struct Row {
         UINT index;
         WPARAM vk;
+        UINT scan; // and the extended flag, as a keyboard sends them
+        UINT extended;
     } rows[] = {
-        {4, '7'},     {7, '0'},       {16, VK_MULTIPLY}, {20, VK_DIVIDE},  {3, VK_RETURN},
-        {1, VK_BACK}, {27, VK_RIGHT}, {22, VK_UP},       {15, VK_DECIMAL},
+        {4, '7', 0x08, 0},        {7, '0', 0x0B, 0},       {16, VK_MULTIPLY, 0x37, 0},
+        {20, VK_DIVIDE, 0x35, 1}, {3, VK_RETURN, 0x1C, 0}, {1, VK_BACK, 0x0E, 0},
+        {27, VK_RIGHT, 0x4D, 1},  {22, VK_UP, 0x48, 1},    {15, VK_DECIMAL, 0x53, 0},
+        {2, VK_DELETE, 0x53, 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "key " << row.index);
@@ -189,7 +195,8 @@ TEST_F(KeyWindows, AClickTypesIntoTheTargetWindow)
         EXPECT_EQ(keys[1].message, UINT(WM_KEYUP));
         for (const KeyMessage &m : keys) {
             EXPECT_EQ(m.wParam, row.vk);
-            EXPECT_EQ((m.lParam >> 24) & 1, 0) << "no extended flag";
+            EXPECT_EQ(UINT(m.lParam >> 16) & 0xFF, row.scan) << "scan code";
+            EXPECT_EQ(UINT(m.lParam >> 24) & 1, row.extended) << "extended flag";
         }
         EXPECT_EQ(GetForegroundWindow(), target);
     }
@@ -311,6 +318,228 @@ TEST_F(KeyWindows, CommandKeysMinimizeCloseAndShowTheAboutBox)
                 EXPECT_EQ(m.wParam, WPARAM('Q')) << "message 0x" << std::hex << m.message;
             }
         }
+    }
+}
+
+size_t keyDowns(WPARAM vk)
+{
+    size_t count = 0;
+    for (const KeyMessage &m : received)
+        count += m.message == WM_KEYDOWN && m.wParam == vk;
+    return count;
+}
+
+// Lets the keypad's timers run for a while: for what must not happen.
+void letTimersRun(DWORD ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
+
+void injectButton(DWORD flags)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
+// The system's keyboard delay and speed for one test, put back after it.
+class KeyboardSettings {
+  public:
+    KeyboardSettings(UINT delay, UINT speed)
+    {
+        SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &oldDelay, 0);
+        SystemParametersInfoW(SPI_GETKEYBOARDSPEED, 0, &oldSpeed, 0);
+        SystemParametersInfoW(SPI_SETKEYBOARDDELAY, delay, nullptr, 0);
+        SystemParametersInfoW(SPI_SETKEYBOARDSPEED, speed, nullptr, 0);
+    }
+    ~KeyboardSettings()
+    {
+        SystemParametersInfoW(SPI_SETKEYBOARDDELAY, oldDelay, nullptr, 0);
+        SystemParametersInfoW(SPI_SETKEYBOARDSPEED, oldSpeed, nullptr, 0);
+    }
+    KeyboardSettings(const KeyboardSettings &) = delete;
+    KeyboardSettings &operator=(const KeyboardSettings &) = delete;
+
+  private:
+    UINT oldDelay = 1;
+    DWORD oldSpeed = 31;
+};
+
+// A key held down with the real button types itself after the system's delay,
+// then at its rate, each time a whole press and release; it stops when the
+// button comes up (which then types nothing more), when the pointer leaves the
+// key and when the keypad is minimized. A press shorter than the delay types once.
+TEST_F(KeyWindows, AHeldKeyRepeatsThroughItsTimerAndStops)
+{
+    // 250 ms, then 2.5 a second: slow enough to stop between two repeats.
+    KeyboardSettings settings(0, 0);
+    enum Stop { RELEASE, LEAVE, MINIMIZE };
+    const struct Row {
+        const char *name;
+        UINT repeats; // seen before the stop
+        Stop stop;
+    } rows[] = {
+        {"released before the delay", 0, RELEASE},
+        {"released after two repeats", 2, RELEASE},
+        {"pointer leaves the key", 2, LEAVE},
+        {"keypad minimized", 1, MINIMIZE},
+    };
+    HWND target = makeTargetWindow(600);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!keypad)
+            makeKeypad();
+        restoreKeypad();
+        stopClock();
+        ASSERT_TRUE(bringToFront(target));
+        targetWindow = target;
+        received.clear();
+        RECT key;
+        GetWindowRect(keyTable[9].window, &key); // the digit 5
+        SetCursorPos(key.left + 15, key.top + 15);
+        const DWORD down = GetTickCount();
+        injectButton(MOUSEEVENTF_LEFTDOWN);
+        if (row.repeats > 0) {
+            ASSERT_TRUE(pumpUntil([&] { return keyDowns('5') >= row.repeats; }, 5000))
+                << keyDowns('5') << " repeats";
+        }
+        switch (row.stop) {
+        case RELEASE:
+            injectButton(MOUSEEVENTF_LEFTUP);
+            break;
+        case LEAVE:
+            SetCursorPos(key.left + 15, key.bottom + 7); // the body below the key
+            break;
+        case MINIMIZE:
+            CloseWindow(keypad);
+            break;
+        }
+        // Two intervals and more: a repeat still running would be seen.
+        letTimersRun(1000);
+        if (row.stop != RELEASE) {
+            injectButton(MOUSEEVENTF_LEFTUP);
+            letTimersRun(200);
+        }
+        const UINT want = row.repeats == 0 ? 1 : row.repeats;
+        EXPECT_EQ(keyDowns('5'), want);
+        std::vector<KeyMessage> keys;
+        for (const KeyMessage &m : received)
+            if (m.message != WM_CHAR)
+                keys.push_back(m);
+        ASSERT_EQ(keys.size(), 2 * want);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(keys[i].message, UINT(i % 2 == 0 ? WM_KEYDOWN : WM_KEYUP));
+            EXPECT_EQ(keys[i].wParam, WPARAM('5'));
+            EXPECT_EQ(UINT(keys[i].lParam >> 16) & 0xFF, 0x06u);
+        }
+        // Times in ms as the keys went in; the system's clock and the message
+        // times may step apart by a tick.
+        if (row.repeats > 0) {
+            EXPECT_GE(keys[0].time - down + 20, 250u) << "repeated before the delay";
+        }
+        if (row.repeats > 1) {
+            EXPECT_GE(keys[2].time - keys[0].time + 20, 400u) << "repeated too fast";
+        }
+    }
+}
+
+// Sends, from another thread, what would act on the keypad; each message is
+// queued with the keypad's thread before the click starts, so an old wait
+// would handle it inside the click.
+HWND watchedWindow;
+DWORD destroyedAt;
+
+LRESULT CALLBACK noteDestruction(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == watchedWindow && !destroyedAt)
+        destroyedAt = GetTickCount();
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct ForeignMessage {
+    bool toKey; // to the key 8, else to the keypad
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// While a click waits for its target, messages other programs send to act on
+// the keypad or a key run after the click, in their order: the clicked key
+// goes out first and once, and the keypad closes only after it.
+TEST_F(KeyWindows, WhatAnotherThreadSendsDuringAClickRunsAfterIt)
+{
+    const ForeignMessage buttonUp = {true, WM_LBUTTONUP, 0, MAKELPARAM(15, 15)};
+    const ForeignMessage exitCommand = {false, WM_COMMAND, MAINCMD_EXIT, 0};
+    const struct Row {
+        const char *name;
+        bool notify; // SendNotifyMessage: nothing waits for the answer
+        std::vector<ForeignMessage> messages;
+        std::vector<WPARAM> typed;
+    } rows[] = {
+        {"button-up and exit, sent", false, {buttonUp, exitCommand}, {'7', '8'}},
+        {"button-up and exit, notified", true, {buttonUp, exitCommand}, {'7', '8'}},
+        {"close, sent", false, {{false, WM_CLOSE, 0, 0}}, {'7'}},
+        {"the window menu's close, notified", true, {{false, WM_SYSCOMMAND, SC_CLOSE, 0}}, {'7'}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Behind first: a window is shown active. The click waits its whole 100 ms for it.
+        HWND behind = makeTargetWindow(850);
+        HWND front = makeTargetWindow(600);
+        makeKeypad();
+        restoreKeypad();
+        stopClock();
+        ASSERT_TRUE(bringToFront(front));
+        targetWindow = behind;
+        received.clear();
+        HWND keypadHere = keypad;
+        HWND key8 = keyTable[8].window;
+        watchedWindow = keypadHere;
+        destroyedAt = 0;
+        HHOOK hook = SetWindowsHookExW(WH_CBT, noteDestruction, nullptr, GetCurrentThreadId());
+        HANDLE sent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread sender([&] {
+            for (const ForeignMessage &m : row.messages) {
+                HWND to = m.toKey ? key8 : keypadHere;
+                if (row.notify)
+                    SendNotifyMessageW(to, m.message, m.wParam, m.lParam);
+                else
+                    SendMessageW(to, m.message, m.wParam, m.lParam);
+                SetEvent(sent); // the first is queued or answered
+            }
+        });
+        // The first message waits in the keypad thread's queue before the click; the
+        // wait looks without taking it (GetQueueStatus would mark it as seen, and a
+        // wait for new messages would then pass it by).
+        EXPECT_EQ(
+            MsgWaitForMultipleObjectsEx(0, nullptr, 3000, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE),
+            WAIT_OBJECT_0);
+        SendMessageW(keyTable[4].window, WM_LBUTTONUP, 0, MAKELPARAM(15, 15)); // the 7
+        EXPECT_TRUE(IsWindow(keypadHere)) << "the keypad closed inside the click";
+        EXPECT_EQ(keyDowns('8'), 0u);
+        const bool closed = pumpUntil(
+            [&] { return !IsWindow(keypadHere) && keyDowns(row.typed.back()) > 0; }, 5000);
+        sender.join();
+        CloseHandle(sent);
+        UnhookWindowsHookEx(hook);
+        ASSERT_TRUE(closed);
+        keypad = nullptr;
+        letTimersRun(300);
+        std::vector<WPARAM> downs;
+        for (const KeyMessage &m : received) {
+            if (m.message == WM_KEYDOWN) {
+                downs.push_back(m.wParam);
+                // Keys are stamped as they go in: none after the keypad's destruction began.
+                EXPECT_LE(LONG(m.time - destroyedAt), 0)
+                    << "a key went out after the keypad closed";
+            }
+        }
+        EXPECT_EQ(downs, row.typed);
+        for (HWND window : targetWindows)
+            DestroyWindow(window);
+        targetWindows.clear();
     }
 }
 
