@@ -1,6 +1,7 @@
 #include "keys/key_windows.h"
 
 #include "app/keypad_app.h"
+#include "keys/key_accessible.h"
 #include "keys/key_table.h"
 #include "keys/keystroke.h"
 #include "render/animation_clock.h"
@@ -46,7 +47,7 @@ int createKeyWindows(HWND parent)
 {
     for (UINT i = 0; i < KEY_COUNT; ++i) {
         UINT index = i;
-        HWND window = CreateWindowExW(0, KEY_CLASS_NAME, L"Text", WS_CHILD | WS_VISIBLE,
+        HWND window = CreateWindowExW(0, KEY_CLASS_NAME, keyName(i), WS_CHILD | WS_VISIBLE,
                                       keyTable[i].x, keyTable[i].y, KEY_SIZE, KEY_SIZE, parent,
                                       nullptr, appInstance, &index);
         if (!window)
@@ -78,6 +79,15 @@ void onKeyRelease(UINT index)
     keyTable[index].animSteps = PRESS_STEPS;
 }
 
+void onKeyDefaultAction(HWND window)
+{
+    SetForegroundWindow(targetWindow);
+    const UINT index = keyIndexFromWindow(window);
+    onKeyPress(index);
+    onKeyRelease(index);
+    dispatchKey(keyTable[index].code);
+}
+
 LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -107,6 +117,14 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         dispatchKey(keyTable[index].code);
         break;
     }
+    case WM_GETOBJECT:
+        // Screen readers, voice control and switch access find the key through this.
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT)
+            return answerKeyAccessible(window, wParam);
+        break;
+    case KEYMSG_PRESS:
+        onKeyDefaultAction(window);
+        return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
