@@ -257,25 +257,44 @@ TEST_F(KeyAccessibility, TheKeypadListsItsKeysInIndexOrder)
 }
 
 // The default action types the key into the target, as a click does: after the
-// call has returned, with the target in front and the key shown released.
+// call has returned, with the target brought back in front and the key shown released.
 TEST_F(KeyAccessibility, TheDefaultActionTypesTheKeyIntoTheTarget)
 {
     makeKeypad();
     restoreKeypad();
     stopClock();
     ASSERT_TRUE(bringTargetToFront());
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 850, 500,
+                                 200, 120, nullptr, nullptr, appInstance, nullptr);
+    ASSERT_NE(other, nullptr);
     struct Row {
         const wchar_t *key;
         WPARAM vk;
-    } rows[] = {{L"7", '7'}, {L"Backspace", VK_BACK}, {L"Decimal", VK_DECIMAL}, {L"Up", VK_UP}};
+        bool targetBehind; // the user's last click went to another window
+    } rows[] = {
+        {L"7", '7', false},
+        {L"Backspace", VK_BACK, false},
+        {L"Decimal", VK_DECIMAL, true},
+        {L"Up", VK_UP, false},
+        {L"0", '0', true},
+    };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(row.key)));
+        HWND front = row.targetBehind ? other : target;
+        SetForegroundWindow(front);
+        ASSERT_TRUE(pumpUntil([front] { return GetForegroundWindow() == front; }, 2000));
         received.clear();
         HWND key = keyWindow(row.key);
+        const UINT index = keyIndexFromWindow(key);
+        keyTable[index].anim = ANIM_IDLE;
+        keyTable[index].animSteps = 0;
         IAccessible *object = objectOf(key);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->accDoDefaultAction(self()), S_OK);
-        EXPECT_TRUE(received.empty()) << "pressed inside the caller's call";
+        // Nothing happens inside the caller's call: the press waits in the key's queue.
+        EXPECT_EQ(keyTable[index].anim, UINT(ANIM_IDLE)) << "pressed inside the caller's call";
+        MSG pending;
+        EXPECT_TRUE(PeekMessageW(&pending, key, KEYMSG_PRESS, KEYMSG_PRESS, PM_NOREMOVE));
         ASSERT_TRUE(pumpUntil([] { return received.size() >= 2; }, 2000));
         pumpPending();
         ASSERT_EQ(received.size(), 2u);
@@ -283,12 +302,12 @@ TEST_F(KeyAccessibility, TheDefaultActionTypesTheKeyIntoTheTarget)
         EXPECT_EQ(received[1].message, UINT(WM_KEYUP));
         EXPECT_EQ(received[0].vk, row.vk);
         EXPECT_EQ(received[1].vk, row.vk);
-        const UINT index = keyIndexFromWindow(key);
         EXPECT_EQ(keyTable[index].anim, UINT(ANIM_RELEASED));
         EXPECT_EQ(keyTable[index].animSteps, 5u);
         EXPECT_EQ(GetForegroundWindow(), target);
         object->Release();
     }
+    DestroyWindow(other);
 }
 
 // A key has no children: an action asked of another child id presses nothing.
@@ -321,12 +340,14 @@ TEST_F(KeyAccessibility, TheAboutKeysActionOpensTheOneAboutBox)
     IAccessible *object = objectOf(keyWindow(L"About"));
     ASSERT_NE(object, nullptr);
     enum { OPENED, ASKED_AGAIN, DONE } phase = OPENED;
+    bool returned = false;
     std::vector<HWND> first, after;
     DialogWatcher watcher(
         [&](HWND) {
             MSG pending;
             switch (phase) {
             case OPENED:
+                EXPECT_TRUE(returned) << "the box opened inside the caller's call";
                 first = threadDialogs();
                 EXPECT_EQ(object->accDoDefaultAction(self()), S_OK);
                 phase = ASKED_AGAIN;
@@ -346,7 +367,7 @@ TEST_F(KeyAccessibility, TheAboutKeysActionOpensTheOneAboutBox)
         },
         10000);
     EXPECT_EQ(object->accDoDefaultAction(self()), S_OK);
-    EXPECT_TRUE(threadDialogs().empty()) << "opened inside the caller's call";
+    returned = true;
     ASSERT_TRUE(pumpUntil([&] { return phase == DONE && threadDialogs().empty(); }, 15000));
     EXPECT_FALSE(watcher.timedOut());
     EXPECT_EQ(first.size(), 1u);
