@@ -1,4 +1,5 @@
 #include "app/keypad_app.h"
+#include "keys/key_accessible.h"
 #include "keys/keystroke.h"
 #include "res/resource_ids.h"
 
@@ -14,9 +15,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 
     targetWindow = GetForegroundWindow();
     LoadStringW(instance, IDS_APP_TITLE, windowTitle, TITLE_CAPACITY);
+    // Without it the keys are only unnamed to assistive programs; the keypad still runs.
+    const bool apartment = enterAccessibilityApartment();
     registerWindowClasses(instance);
-    if (!createKeypadWindow(instance, showCommand))
-        return 0;
-
-    return runMessageLoop();
+    int result = 0;
+    if (createKeypadWindow(instance, showCommand))
+        result = runMessageLoop();
+    if (apartment)
+        leaveAccessibilityApartment();
+    return result;
 }

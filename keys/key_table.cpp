@@ -65,7 +65,17 @@ constexpr struct {
     {VK_RIGHT, 0xE04D},
 };
 
+// What assistive programs call each key, in index order; also the key window's text.
+constexpr const wchar_t *KEY_NAMES[KEY_COUNT] = {
+    L"Escape", L"Backspace", L"Delete",   L"Enter",    L"7",     L"4",     L"1",
+    L"0",      L"8",         L"5",        L"2",        L"Space", L"9",     L"6",
+    L"3",      L"Decimal",   L"Multiply", L"Subtract", L"Tab",   L"Left",  L"Divide",
+    L"Add",    L"Up",        L"Down",     L"Minimize", L"Close", L"About", L"Right",
+};
+
 } // namespace
+
+const wchar_t *keyName(UINT index) { return index < KEY_COUNT ? KEY_NAMES[index] : L""; }
 
 int keyLeft(UINT index) { return 25 + 45 * static_cast<int>(index / 4); }
 

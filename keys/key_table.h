@@ -47,6 +47,9 @@ extern UINT hoveredKey;
 int keyLeft(UINT index);
 int keyTop(UINT index);
 
+// The key's name, as screen readers and voice control say it ("7", "Backspace").
+const wchar_t *keyName(UINT index);
+
 // The key of a key window: the index its creation stored in the window's user data.
 UINT keyIndexFromWindow(HWND window);
 

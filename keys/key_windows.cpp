@@ -2,6 +2,7 @@
 
 #include "app/keypad_app.h"
 #include "keys/click_work.h"
+#include "keys/key_accessible.h"
 #include "keys/key_repeat.h"
 #include "keys/key_table.h"
 #include "keys/keystroke.h"
@@ -48,7 +49,7 @@ int createKeyWindows(HWND parent)
 {
     for (UINT i = 0; i < KEY_COUNT; ++i) {
         UINT index = i;
-        HWND window = CreateWindowExW(0, KEY_CLASS_NAME, L"Text", WS_CHILD | WS_VISIBLE,
+        HWND window = CreateWindowExW(0, KEY_CLASS_NAME, keyName(i), WS_CHILD | WS_VISIBLE,
                                       keyTable[i].x, keyTable[i].y, KEY_SIZE, KEY_SIZE, parent,
                                       nullptr, appInstance, &index);
         if (!window)
@@ -90,12 +91,10 @@ void onKeyButtonDown(UINT index)
     endClickWork();
 }
 
-void onKeyButtonUp(UINT index)
+// What the key does once it is released: types it or runs its command, as one
+// piece of work.
+void runKey(UINT index)
 {
-    const bool repeated = endKeyRepeat(index);
-    onKeyRelease(index);
-    if (repeated)
-        return; // the key has typed itself while held; its release adds nothing
     if (keyTable[index].code == KEYCMD_ABOUT) {
         // The box runs a message loop of its own until it is closed: no part of the click.
         dispatchKey(keyTable[index].code);
@@ -104,6 +103,25 @@ void onKeyButtonUp(UINT index)
     beginClickWork();
     dispatchKey(keyTable[index].code);
     endClickWork();
+}
+
+void onKeyButtonUp(UINT index)
+{
+    const bool repeated = endKeyRepeat(index);
+    onKeyRelease(index);
+    if (!repeated) // a key that has typed itself while held adds nothing at its release
+        runKey(index);
+}
+
+void onKeyDefaultAction(HWND window)
+{
+    const UINT index = keyIndexFromWindow(window);
+    beginClickWork();
+    SetForegroundWindow(targetWindow);
+    onKeyPress(index);
+    endClickWork();
+    onKeyRelease(index);
+    runKey(index);
 }
 
 LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -137,6 +155,14 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONUP:
         onKeyButtonUp(keyIndexFromWindow(window));
         break;
+    case WM_GETOBJECT:
+        // Screen readers, voice control and switch access find the key through this.
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT)
+            return answerKeyAccessible(window, wParam);
+        break;
+    case KEYMSG_PRESS:
+        onKeyDefaultAction(window);
+        return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

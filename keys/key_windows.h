@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+// Posted to a key window: press the key as a click would (its accessible default action).
+constexpr UINT KEYMSG_PRESS = WM_APP + 0x19;
+
 int createKeyWindows(HWND parent);
 LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -15,3 +18,5 @@ void onKeyRelease(UINT index);
 // key does (types it, unless it has repeated, or runs its command).
 void onKeyButtonDown(UINT index);
 void onKeyButtonUp(UINT index);
+// A whole click at once, asked for by an assistive program.
+void onKeyDefaultAction(HWND window);

@@ -62,6 +62,11 @@ KEY = {
     "minimize": 24, "close": 25, "about": 26, "right": 27,
 }
 
+# What assistive programs call each key (its window's text), in index order.
+KEY_NAMES = ["Escape", "Backspace", "Delete", "Enter", "7", "4", "1", "0", "8", "5", "2",
+             "Space", "9", "6", "3", "Decimal", "Multiply", "Subtract", "Tab", "Left",
+             "Divide", "Add", "Up", "Down", "Minimize", "Close", "About", "Right"]
+
 # Virtual-key codes the ordinary keys type: main-row digits, numeric-keypad operators.
 VK = {
     "escape": 0x1B, "backspace": 0x08, "delete": 0x2E, "enter": 0x0D,

@@ -3,7 +3,7 @@
 import unittest
 
 from harness import (BACKDROP, BIN_DIR, BUILDS, DEFAULT_POSITION, EXECUTABLES, KEY_COUNT,
-                     KEY_SIZE, KEYPAD_HEIGHT, KEYPAD_WIDTH, TITLES, WS_CHILD, WS_CLIPCHILDREN,
+                     KEY_NAMES, KEY_SIZE, KEYPAD_HEIGHT, KEYPAD_WIDTH, TITLES, WS_CHILD, WS_CLIPCHILDREN,
                      WS_EX_APPWINDOW, WS_EX_NOACTIVATE, WS_EX_TOPMOST, WS_MINIMIZEBOX, WS_POPUP,
                      WS_SYSMENU, KeypadTestCase, key_origin, wait_until)
 
@@ -54,12 +54,16 @@ class WindowTest(KeypadTestCase):
     def assertKeyWindows(self, keypad):
         children = [self.probe.info(hwnd) for hwnd in self.probe.children(keypad.hwnd)]
         self.assertEqual(len(children), KEY_COUNT)
-        expected = sorted(key_origin(index) for index in range(KEY_COUNT))
+        key_origins = [key_origin(index) for index in range(KEY_COUNT)]
+        expected = sorted(key_origins)
         placed = sorted((c["left"] - keypad.info()["client_x"], c["top"] - keypad.info()["client_y"])
                         for c in children)
         self.assertEqual(placed, expected)
         for child in children:
-            self.assertEqual((child["class"], child["title"]), ("SubKeysClass", "Text"))
+            index = key_origins.index((child["left"] - keypad.info()["client_x"],
+                                       child["top"] - keypad.info()["client_y"]))
+            # Each key window's text is the key's name, for assistive programs.
+            self.assertEqual((child["class"], child["title"]), ("SubKeysClass", KEY_NAMES[index]))
             self.assertEqual((child["client_w"], child["client_h"]), (KEY_SIZE, KEY_SIZE))
 
     def test_a_second_start_of_either_build_ends_at_once_and_leaves_the_first_alone(self):

@@ -28,6 +28,12 @@ SUPPORTED_OS = {
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
 }
 SYSTEM = {"KERNEL32.dll", "USER32.dll", "GDI32.dll", "msvcrt.dll"}
+# The keys' accessible objects, and the only functions they take from each.
+ACCESSIBILITY = {
+    "OLEACC.dll": {"CreateStdAccessibleObject", "LresultFromObject"},
+    "OLEAUT32.dll": {"SysAllocString", "VariantInit", "DispInvoke"},
+    "ole32.dll": {"CoInitializeEx", "CoUninitialize"},
+}
 LOADERS = {"LoadLibraryA", "LoadLibraryW", "LoadLibraryExA", "LoadLibraryExW",
            "GetProcAddress", "LdrLoadDll", "CreateProcessA", "CreateProcessW",
            "ShellExecuteW", "WinExec"}
@@ -131,16 +137,19 @@ class Executables(unittest.TestCase):
         self.assertEqual({dll.upper() for dll in imports}, {dll.upper() for dll in expected_dlls})
         called = {f for functions in imports.values() for f in functions}
         self.assertFalse(called & LOADERS, f"{name} loads code by name")
+        upper = {dll.upper(): functions for dll, functions in imports.items()}
+        for dll, allowed in ACCESSIBILITY.items():
+            self.assertLessEqual(set(upper[dll.upper()]), allowed, f"{name}: {dll}")
         return imports
 
     def test_full_build(self):
-        imports = self.check("Orvix.exe", SYSTEM | {"ADVAPI32.dll"})
+        imports = self.check("Orvix.exe", SYSTEM | set(ACCESSIBILITY) | {"ADVAPI32.dll"})
         registry = {f for f in imports["ADVAPI32.dll"]}
         self.assertTrue(registry <= {"RegOpenKeyExW", "RegQueryValueExW", "RegCreateKeyExW",
                                      "RegSetValueExW", "RegCloseKey"}, registry)
 
     def test_plain_build_never_touches_the_registry(self):
-        self.check("OrvixPlain.exe", SYSTEM)
+        self.check("OrvixPlain.exe", SYSTEM | set(ACCESSIBILITY))
 
 
 def version_header():

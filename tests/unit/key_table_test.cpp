@@ -64,6 +64,29 @@ TEST(KeyTable, HoldsEveryKeyOfTheKeypad)
     }
 }
 
+// Each key's name says what the key does, in the words a user would say it.
+TEST(KeyTable, EveryKeyHasItsOwnName)
+{
+    struct Row {
+        UINT index;
+        const wchar_t *name;
+    } rows[] = {
+        {0, L"Escape"},   {1, L"Backspace"}, {2, L"Delete"},    {3, L"Enter"}, {4, L"7"},
+        {5, L"4"},        {6, L"1"},         {7, L"0"},         {8, L"8"},     {9, L"5"},
+        {10, L"2"},       {11, L"Space"},    {12, L"9"},        {13, L"6"},    {14, L"3"},
+        {15, L"Decimal"}, {16, L"Multiply"}, {17, L"Subtract"}, {18, L"Tab"},  {19, L"Left"},
+        {20, L"Divide"},  {21, L"Add"},      {22, L"Up"},       {23, L"Down"}, {24, L"Minimize"},
+        {25, L"Close"},   {26, L"About"},    {27, L"Right"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << row.index);
+        EXPECT_STREQ(keyName(row.index), row.name);
+    }
+    // Outside the table: no name rather than another key's.
+    EXPECT_STREQ(keyName(KEY_COUNT), L"");
+    EXPECT_STREQ(keyName(NO_KEY), L"");
+}
+
 TEST(KeyTable, KeysStandInAGridWithBodyBetweenThem)
 {
     initKeyTable();

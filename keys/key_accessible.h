@@ -1,0 +1,17 @@
+// What a key tells screen readers, voice control and switch access: a named
+// push button whose default action presses it.
+#pragma once
+
+#include <windows.h>
+
+// The key window's answer to WM_GETOBJECT for its client area.
+LRESULT answerKeyAccessible(HWND window, WPARAM wParam);
+
+// How many key objects are alive: each lives only while a caller holds it.
+LONG liveKeyAccessibleObjects();
+
+// The objects are handed out through COM, which wants the thread in an apartment
+// of its own: callers' calls then arrive through this thread's message loop, one
+// at a time, never on another thread. Left once the message loop has ended.
+bool enterAccessibilityApartment();
+void leaveAccessibilityApartment();

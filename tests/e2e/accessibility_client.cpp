@@ -1,0 +1,156 @@
+// The end-to-end tests' assistive program: it reads and presses the keypad's keys
+// through the accessibility interfaces from its own process, as a screen reader,
+// voice control or switch software does. One command per run, on the command line:
+//   keys KEYPAD   one line per child of the keypad's client object, in its order
+//   press KEY     the key window's default action
+// Handles are hexadecimal; each answer is one line of key=value fields.
+#include <windows.h>
+
+#include <oleacc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Spelled out: MinGW-w64's import libraries give IID_IAccessible wrong data.
+const IID ACCESSIBLE_IID = {
+    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+HWND parseWindow(const wchar_t *text)
+{
+    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(wcstoull(text, nullptr, 16)));
+}
+
+VARIANT self()
+{
+    VARIANT child;
+    VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = CHILDID_SELF;
+    return child;
+}
+
+std::string narrow(const wchar_t *text)
+{
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1)
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// A text as a quoted field; a failed read shows as its error code.
+std::string field(HRESULT hr, BSTR text)
+{
+    std::string out;
+    if (FAILED(hr)) {
+        char code[32];
+        snprintf(code, sizeof code, "error:%08lx", static_cast<unsigned long>(hr));
+        out = code;
+    } else {
+        out = "\"" + narrow(text ? text : L"") + "\"";
+    }
+    SysFreeString(text);
+    return out;
+}
+
+IAccessible *clientObject(HWND window)
+{
+    IAccessible *object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, ACCESSIBLE_IID,
+                                          reinterpret_cast<void **>(&object))))
+        return nullptr;
+    return object;
+}
+
+std::string describe(IAccessible *object)
+{
+    BSTR name = nullptr, action = nullptr;
+    HRESULT nameResult = object->get_accName(self(), &name);
+    HRESULT actionResult = object->get_accDefaultAction(self(), &action);
+    VARIANT role;
+    VariantInit(&role);
+    HRESULT roleResult = object->get_accRole(self(), &role);
+    long roleNumber = SUCCEEDED(roleResult) && role.vt == VT_I4 ? role.lVal : -1;
+    VariantClear(&role);
+    return "name=" + field(nameResult, name) + " role=" + std::to_string(roleNumber) +
+           " action=" + field(actionResult, action);
+}
+
+int listKeys(HWND keypad)
+{
+    IAccessible *pad = clientObject(keypad);
+    if (!pad) {
+        puts("err no object for the keypad");
+        return 1;
+    }
+    printf("keypad %s\n", describe(pad).c_str());
+    long count = 0;
+    pad->get_accChildCount(&count);
+    std::vector<VARIANT> children(count > 0 ? count : 0);
+    long obtained = 0;
+    if (count > 0)
+        AccessibleChildren(pad, 0, count, children.data(), &obtained);
+    for (long i = 0; i < obtained; ++i) {
+        VARIANT &child = children[i];
+        HWND window = nullptr;
+        IAccessible *windowObject = nullptr;
+        if (child.vt == VT_DISPATCH &&
+            SUCCEEDED(child.pdispVal->QueryInterface(ACCESSIBLE_IID,
+                                                     reinterpret_cast<void **>(&windowObject)))) {
+            WindowFromAccessibleObject(windowObject, &window);
+            windowObject->Release();
+        }
+        IAccessible *key = window ? clientObject(window) : nullptr;
+        printf("key hwnd=%llx %s\n",
+               static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)),
+               key ? describe(key).c_str() : "name=error role=-1 action=error");
+        if (key)
+            key->Release();
+        VariantClear(&child);
+    }
+    pad->Release();
+    return 0;
+}
+
+int pressKey(HWND key)
+{
+    IAccessible *object = clientObject(key);
+    if (!object) {
+        puts("err no object for the key");
+        return 1;
+    }
+    HRESULT hr = object->accDoDefaultAction(self());
+    object->Release();
+    printf("pressed hr=%08lx\n", static_cast<unsigned long>(hr));
+    return SUCCEEDED(hr) ? 0 : 1;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    if (argc != 3) {
+        puts("err usage: keys KEYPAD | press KEY");
+        return 2;
+    }
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        puts("err COM");
+        return 1;
+    }
+    const std::wstring command = argv[1];
+    const HWND window = parseWindow(argv[2]);
+    int result = 2;
+    if (command == L"keys")
+        result = listKeys(window);
+    else if (command == L"press")
+        result = pressKey(window);
+    else
+        puts("err unknown command");
+    fflush(stdout);
+    CoUninitialize();
+    return result;
+}
