@@ -155,11 +155,12 @@ class InstallerTestCase(KeypadTestCase):
 
     def setUp(self):
         super().setUp()
+        # Also after a failed start: whatever an earlier test left goes.
+        self.addCleanup(self.uninstall_if_installed)
         # The tests start where a user who never had Orvix starts.
         self.assertEqual(installed_programs(), [], "Orvix is installed before the test")
         self.remove_programs_dir_if_empty()
         self.assertFalse(self.programs_dir.exists(), list(self.programs_dir.glob("*")))
-        self.addCleanup(self.uninstall_if_installed)
 
     def remove_programs_dir_if_empty(self):
         if self.programs_dir.is_dir() and not any(self.programs_dir.iterdir()):
@@ -281,13 +282,16 @@ class Updates(InstallerTestCase):
         assert count == 1, "no ORVIX_VERSION_BUILD in the version header"
         header.write_text(raised)
         build = tree / "build"
-        with open(tree / "build.log", "wb") as log:
-            for command in (["cmake", "-S", str(tree), "-B", str(build), "-DBUILD_TESTING=OFF",
-                             f"-DCMAKE_TOOLCHAIN_FILE={tree / 'cmake' / 'mingw-w64.cmake'}"],
-                            ["cmake", "--build", str(build), "-j2", "--target", "Orvix"]):
-                if subprocess.run(command, stdout=log, stderr=subprocess.STDOUT,
-                                  timeout=BUILD_TIMEOUT).returncode != 0:
-                    raise RuntimeError(f"building the next version failed; see {log.name}")
+        log = tree / "build.log"
+        for command in (["cmake", "-S", str(tree), "-B", str(build), "-DBUILD_TESTING=OFF",
+                         f"-DCMAKE_TOOLCHAIN_FILE={tree / 'cmake' / 'mingw-w64.cmake'}"],
+                        ["cmake", "--build", str(build), "-j2", "--target", "Orvix"]):
+            with open(log, "ab") as output:
+                status = subprocess.run(command, stdout=output, stderr=subprocess.STDOUT,
+                                        timeout=BUILD_TIMEOUT).returncode
+            if status != 0:
+                raise RuntimeError("building the next version failed:\n"
+                                   + log.read_text(errors="replace")[-3000:])
         # The plain build carries no version resource, so the version leaves its
         # bytes as they are (the executables are reproducible): the build's own.
         shutil.copyfile(BIN_DIR / EXECUTABLES["plain"], build / "bin" / EXECUTABLES["plain"])
