@@ -15,7 +15,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 
     targetWindow = GetForegroundWindow();
     LoadStringW(instance, IDS_APP_TITLE, windowTitle, TITLE_CAPACITY);
-    // Without it the keys are only unnamed to assistive programs; the keypad still runs.
+    // Without an apartment the keys may lack their own accessible objects; the
+    // keypad runs all the same.
     const bool apartment = enterAccessibilityApartment();
     registerWindowClasses(instance);
     int result = 0;
