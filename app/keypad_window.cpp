@@ -136,7 +136,8 @@ void addSizeMenu(HWND window)
 
 void rescaleKeypad(HWND window)
 {
-    const UINT scale = scaleOnMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), screenDpi);
+    const UINT scale =
+        scaleOnMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), screenDpi);
     if (scale == screenScale)
         return;
     screenScale = scale;

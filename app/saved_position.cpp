@@ -30,7 +30,8 @@ BOOL CALLBACK findReachableWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data)
     ReachSearch *search = reinterpret_cast<ReachSearch *>(data);
     MONITORINFO info = {};
     info.cbSize = sizeof info;
-    if (GetMonitorInfoW(monitor, &info) && isReachableOn(search->left, search->top, info.rcWork, search->scale))
+    if (GetMonitorInfoW(monitor, &info) &&
+        isReachableOn(search->left, search->top, info.rcWork, search->scale))
         search->found = true;
     return !search->found;
 }

@@ -120,9 +120,8 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
     if constexpr (BUILD_REMEMBERS_POSITION) {
         // A position from another monitor layout or resolution could leave the keypad
         // with nothing to see or grab; such a one gives way to the default.
-        if (loadSavedPosition() &&
-            isReachable(savedPosition.left, savedPosition.top,
-                        scaleAt(savedPosition.left, savedPosition.top))) {
+        if (loadSavedPosition() && isReachable(savedPosition.left, savedPosition.top,
+                                               scaleAt(savedPosition.left, savedPosition.top))) {
             left = savedPosition.left;
             top = savedPosition.top;
         } else {
@@ -135,9 +134,9 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
     effectsEnabled = BUILD_EFFECTS;
     hoverMode = nextHoverMode(HOVER_AT_START, HOVER_OFF, effectsEnabled);
 
-    HWND window =
-        CreateWindowExW(KEYPAD_EX_STYLE, KEYPAD_CLASS_NAME, windowTitle, KEYPAD_STYLE, left, top,
-                        toScreen(KEYPAD_WIDTH), toScreen(KEYPAD_HEIGHT), nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(KEYPAD_EX_STYLE, KEYPAD_CLASS_NAME, windowTitle, KEYPAD_STYLE,
+                                  left, top, toScreen(KEYPAD_WIDTH), toScreen(KEYPAD_HEIGHT),
+                                  nullptr, nullptr, instance, nullptr);
     if (!window)
         return 0;
 

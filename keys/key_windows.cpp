@@ -47,10 +47,10 @@ int createKeyWindows(HWND parent)
 {
     for (UINT i = 0; i < KEY_COUNT; ++i) {
         UINT index = i;
-        HWND window = CreateWindowExW(0, KEY_CLASS_NAME, L"Text", WS_CHILD | WS_VISIBLE,
-                                      toScreen(keyTable[i].x), toScreen(keyTable[i].y),
-                                      toScreen(KEY_SIZE), toScreen(KEY_SIZE), parent,
-                                      nullptr, appInstance, &index);
+        HWND window =
+            CreateWindowExW(0, KEY_CLASS_NAME, L"Text", WS_CHILD | WS_VISIBLE,
+                            toScreen(keyTable[i].x), toScreen(keyTable[i].y), toScreen(KEY_SIZE),
+                            toScreen(KEY_SIZE), parent, nullptr, appInstance, &index);
         if (!window)
             return 0;
         keyTable[i].window = window;

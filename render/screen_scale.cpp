@@ -32,8 +32,9 @@ BOOL presentCopy(HDC destination, int x, int y, int width, int height, HDC sourc
         return BitBlt(destination, x, y, width, height, source, sourceX, sourceY, SRCCOPY);
     // Whole blocks of one colour: no blending between neighbouring pixels.
     const int previousMode = SetStretchBltMode(destination, COLORONCOLOR);
-    const BOOL done = StretchBlt(destination, toScreen(x), toScreen(y), toScreen(width),
-                                 toScreen(height), source, sourceX, sourceY, width, height, SRCCOPY);
+    const BOOL done =
+        StretchBlt(destination, toScreen(x), toScreen(y), toScreen(width), toScreen(height), source,
+                   sourceX, sourceY, width, height, SRCCOPY);
     SetStretchBltMode(destination, previousMode);
     return done;
 }

@@ -80,9 +80,10 @@ for exe in Orvix OrvixPlain; do
 done
 fi
 
-# The X server's pid is in its lock file; this prefix's wineserver works in a
-# directory named after the prefix's device and inode (server-DEV-INODE, in hex).
-xserver=$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")
+# The X server: the one tools/with-xvfb.sh started, else the pid in the
+# display's lock file. This prefix's wineserver works in a directory named
+# after the prefix's device and inode (server-DEV-INODE, in hex).
+xserver=${ORVIX_XVFB_PID:-$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")}
 server_dir="server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")"
 wineserver_pid=""
 for p in /proc/[0-9]*; do

@@ -98,7 +98,8 @@ void printStepCosts(double perMicro)
                for (UINT i = 0; i < KEY_COUNT; ++i)
                    composeKeyFace(i);
            }));
-    printf("    28 MaskBlts (for comparison) %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
+    printf("    28 MaskBlts (for comparison) %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [memory] {
                for (UINT i = 0; i < KEY_COUNT; ++i)
                    MaskBlt(memory, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, 0, 0,
                            keyTable[i].glyph, 0, 0, 0xCCAA0029);
@@ -130,7 +131,8 @@ void printStepCosts(double perMicro)
     DeleteObject(face);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    printf("    28 invalidate+update (for comparison) %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+    printf("    28 invalidate+update (for comparison) %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] {
                for (const KeyEntry &key : keyTable) {
                    InvalidateRect(key.window, nullptr, FALSE);
                    UpdateWindow(key.window);
@@ -159,8 +161,7 @@ struct Counts {
 
 Counts counts()
 {
-    return {gdiObjectCount(), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
-            privateBytes()};
+    return {gdiObjectCount(), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), privateBytes()};
 }
 
 } // namespace

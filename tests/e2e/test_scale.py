@@ -191,6 +191,35 @@ class ScaleTest(KeypadTestCase):
         print(file=sys.stderr)
         self.assertEqual(report, [], "\n".join(report))
 
+    def test_about_box_grows_with_the_dpi_and_shows_all_its_text(self):
+        sizes = {}
+        for dpi in (96, 192):
+            with self.case(dpi=dpi):
+                self.at_dpi(dpi)
+                keypad = self.start_keypad("plain")
+                self.probe.post(keypad.hwnd, harness.WM_COMMAND, harness.MAINCMD_ABOUT)
+                box = wait_until(lambda: self.probe.owned(keypad.hwnd), "the About box")[0]
+                info = self.probe.info(box)
+                sizes[dpi] = (info["client_w"], info["client_h"])
+                texts = []
+                for child in self.probe.children(box):
+                    c = self.probe.info(child)
+                    texts.append(c["title"])
+                    # Every control, its text with it, lies inside the box.
+                    self.assertGreaterEqual(c["client_x"], info["client_x"], c["title"])
+                    self.assertGreaterEqual(c["client_y"], info["client_y"], c["title"])
+                    self.assertLessEqual(c["client_x"] + c["client_w"],
+                                         info["client_x"] + info["client_w"], c["title"])
+                    self.assertLessEqual(c["client_y"] + c["client_h"],
+                                         info["client_y"] + info["client_h"], c["title"])
+                self.assertIn("OK", texts)
+                self.probe.post(box, harness.WM_COMMAND, harness.IDOK)
+                wait_until(lambda: not self.probe.info(box)["exists"], "the About box closed")
+                self.assertEqual(keypad.close(), 0)
+        # The system scales the dialog with its font: about twice as large at 192 DPI.
+        self.assertGreaterEqual(sizes[192][0], 1.8 * sizes[96][0], sizes)
+        self.assertGreaterEqual(sizes[192][1], 1.8 * sizes[96][1], sizes)
+
     def test_each_size_of_the_window_menu(self):
         for build in ("full", "plain"):
             with self.case(build=build):

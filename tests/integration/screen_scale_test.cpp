@@ -62,8 +62,8 @@ void writeScaleValue(DWORD type, const std::vector<BYTE> &bytes)
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, 0, KEY_WRITE, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
-    LONG result = RegSetValueExW(key, L"Scale", 0, type, bytes.data(),
-                                 static_cast<DWORD>(bytes.size()));
+    LONG result =
+        RegSetValueExW(key, L"Scale", 0, type, bytes.data(), static_cast<DWORD>(bytes.size()));
     RegCloseKey(key);
     ASSERT_EQ(result, ERROR_SUCCESS);
 }
@@ -157,8 +157,8 @@ TEST_F(ScreenScaleTest, WindowRegionAndKeysFollowEachChosenSize)
         // The window menu shows the choice as its one checked size.
         HMENU menu = GetSystemMenu(keypad, FALSE);
         for (UINT item = 0; item < 4; ++item) {
-            const UINT state = GetMenuState(menu, static_cast<UINT>(SIZE_COMMAND[item]),
-                                            MF_BYCOMMAND);
+            const UINT state =
+                GetMenuState(menu, static_cast<UINT>(SIZE_COMMAND[item]), MF_BYCOMMAND);
             ASSERT_NE(state, static_cast<UINT>(-1)) << "no menu item " << item;
             EXPECT_EQ((state & MF_CHECKED) != 0, item == choice) << "menu item " << item;
         }
@@ -343,8 +343,7 @@ TEST_F(ScreenScaleTest, ChoosingASizeStoresItOnlyInTheFullBuild)
         EXPECT_EQ(position, maskedPosition(DEFAULT_LEFT, DEFAULT_TOP));
     } else {
         HKEY key;
-        EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_READ, &key),
-                  ERROR_SUCCESS)
+        EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_READ, &key), ERROR_SUCCESS)
             << "the plain build made the registry key";
     }
 }
