@@ -10,7 +10,62 @@
 #include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
 #include "render/palette.h"
+#include "render/screen_scale.h"
 #include "res/resource_ids.h"
+
+// Messages of Windows 8.1 and 10 that older headers lack.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
+#endif
+
+namespace {
+
+struct SizeItem {
+    UINT command;
+    UINT choice;
+    const wchar_t *text;
+};
+
+constexpr SizeItem SIZE_ITEMS[] = {
+    {SIZECMD_AUTOMATIC, SCALE_AUTOMATIC, L"Automatic size"},
+    {SIZECMD_1X, SCALE_1X, L"Size 1x"},
+    {SIZECMD_2X, SCALE_2X, L"Size 2x"},
+    {SIZECMD_3X, SCALE_3X, L"Size 3x"},
+};
+
+void checkSizeItem(HWND window)
+{
+    HMENU menu = GetSystemMenu(window, FALSE);
+    for (const SizeItem &item : SIZE_ITEMS) {
+        if (item.choice == scaleChoice)
+            CheckMenuRadioItem(menu, SIZECMD_AUTOMATIC, SIZECMD_3X, item.command, MF_BYCOMMAND);
+    }
+}
+
+void resizeKeepingCorner(HWND window)
+{
+    const int width = toScreen(KEYPAD_WIDTH);
+    const int height = toScreen(KEYPAD_HEIGHT);
+    if (IsIconic(window)) {
+        // The size it comes back at when restored.
+        WINDOWPLACEMENT placement = {};
+        placement.length = sizeof placement;
+        if (GetWindowPlacement(window, &placement)) {
+            placement.rcNormalPosition.right = placement.rcNormalPosition.left + width;
+            placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + height;
+            placement.showCmd = SW_SHOWMINNOACTIVE;
+            SetWindowPlacement(window, &placement);
+        }
+    } else {
+        SetWindowPos(window, nullptr, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+} // namespace
 
 void onKeypadCreate(HWND window)
 {
@@ -20,6 +75,7 @@ void onKeypadCreate(HWND window)
     initPalette();
     ReleaseDC(window, windowDc);
     createKeyWindows(window);
+    addSizeMenu(window);
     SetTimer(window, ANIMATION_TIMER_ID, ANIMATION_PERIOD_MS, onAnimationTick);
 }
 
@@ -63,6 +119,73 @@ LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam)
     return HTCAPTION; // the bare body drags the keypad
 }
 
+void addSizeMenu(HWND window)
+{
+    HMENU menu = GetSystemMenu(window, FALSE);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    for (const SizeItem &item : SIZE_ITEMS) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        info.fType = MFT_STRING | MFT_RADIOCHECK; // shown as radio items, checked or not
+        info.wID = item.command;
+        info.dwTypeData = const_cast<wchar_t *>(item.text);
+        InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &info);
+    }
+    checkSizeItem(window);
+}
+
+void rescaleKeypad(HWND window)
+{
+    const UINT scale =
+        scaleOnMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), screenDpi);
+    if (scale == screenScale)
+        return;
+    screenScale = scale;
+    resizeKeepingCorner(window);
+    // The window takes the new region and deletes the old one.
+    SetWindowRgn(window, makeKeypadRegion(screenScale), TRUE);
+    placeKeyWindows();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+bool onKeypadSysCommand(HWND window, WPARAM command)
+{
+    // The system uses the command's low four bits itself.
+    const UINT chosen = static_cast<UINT>(command & 0xFFF0);
+    for (const SizeItem &item : SIZE_ITEMS) {
+        if (item.command != chosen)
+            continue;
+        scaleChoice = item.choice;
+        checkSizeItem(window);
+        if constexpr (BUILD_REMEMBERS_SCALE)
+            storeScaleChoice(scaleChoice);
+        rescaleKeypad(window);
+        return true;
+    }
+    return false;
+}
+
+void onKeypadDpiChanged(HWND window, WPARAM dpi)
+{
+    // The suggested rectangle would move the keypad; it keeps its corner instead.
+    screenDpi = LOWORD(dpi);
+    rescaleKeypad(window);
+}
+
+LRESULT onKeypadGetDpiScaledSize(HWND window, WPARAM dpi, LPARAM size)
+{
+    // The size the keypad will take at that DPI, not the system's proportional guess.
+    const int k = static_cast<int>(
+        scaleOnMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), LOWORD(dpi)));
+    SIZE *answer = reinterpret_cast<SIZE *>(size);
+    if (!answer)
+        return FALSE;
+    answer->cx = KEYPAD_WIDTH * k;
+    answer->cy = KEYPAD_HEIGHT * k;
+    return TRUE;
+}
+
 LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (deferredPastClick(window, message, wParam, lParam))
@@ -87,6 +210,15 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_ENDSESSION:
         onKeypadEndSession(window, wParam);
         return 0;
+    case WM_SYSCOMMAND:
+        if (onKeypadSysCommand(window, wParam))
+            return 0;
+        break;
+    case WM_DPICHANGED:
+        onKeypadDpiChanged(window, wParam);
+        return 0;
+    case WM_GETDPISCALEDSIZE:
+        return onKeypadGetDpiScaledSize(window, wParam, lParam);
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case MAINCMD_ABOUT:

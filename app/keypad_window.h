@@ -11,3 +11,12 @@ void onKeypadDestroy(HWND window);
 void rememberPosition(HWND window);
 void onKeypadEndSession(HWND window, WPARAM ending);
 LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam);
+
+// The window menu's sizes, and the scale that follows the DPI and the choice.
+void addSizeMenu(HWND window);
+// Shows the keypad at the scale its monitor, screenDpi and scaleChoice give,
+// keeping its top-left corner; nothing happens when the scale stays.
+void rescaleKeypad(HWND window);
+bool onKeypadSysCommand(HWND window, WPARAM command);
+void onKeypadDpiChanged(HWND window, WPARAM dpi);
+LRESULT onKeypadGetDpiScaledSize(HWND window, WPARAM dpi, LPARAM size);

@@ -1,6 +1,7 @@
 #include "app/saved_position.h"
 
 #include "app/keypad_app.h"
+#include "render/screen_scale.h"
 
 SavedPosition savedPosition;
 
@@ -20,6 +21,7 @@ UINT32 getLittleEndian(const BYTE *in)
 struct ReachSearch {
     int left;
     int top;
+    UINT scale;
     bool found;
 };
 
@@ -28,7 +30,8 @@ BOOL CALLBACK findReachableWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data)
     ReachSearch *search = reinterpret_cast<ReachSearch *>(data);
     MONITORINFO info = {};
     info.cbSize = sizeof info;
-    if (GetMonitorInfoW(monitor, &info) && isReachableOn(search->left, search->top, info.rcWork))
+    if (GetMonitorInfoW(monitor, &info) &&
+        isReachableOn(search->left, search->top, info.rcWork, search->scale))
         search->found = true;
     return !search->found;
 }
@@ -91,15 +94,51 @@ int storeSavedPosition()
     return result == ERROR_SUCCESS ? 1 : 0;
 }
 
-bool isReachableOn(int left, int top, const RECT &workArea)
+UINT decodeScaleChoice(DWORD type, const BYTE *data, DWORD length)
 {
-    return overlap(left, KEYPAD_WIDTH, workArea.left, workArea.right) >= REACHABLE_PART &&
-           overlap(top, KEYPAD_HEIGHT, workArea.top, workArea.bottom) >= REACHABLE_PART;
+    if (type != REG_DWORD || length != sizeof(DWORD) || !data)
+        return SCALE_AUTOMATIC;
+    const UINT32 value = getLittleEndian(data);
+    return value <= MAX_SCALE_CHOICE ? value : SCALE_AUTOMATIC;
 }
 
-bool isReachable(int left, int top)
+UINT loadScaleChoice()
 {
-    ReachSearch search = {left, top, false};
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return SCALE_AUTOMATIC;
+    BYTE stored[sizeof(DWORD)] = {};
+    DWORD length = sizeof stored;
+    DWORD type = REG_NONE;
+    // A longer value fails with ERROR_MORE_DATA and so reads as automatic.
+    LONG result = RegQueryValueExW(key, SCALE_VALUE, nullptr, &type, stored, &length);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? decodeScaleChoice(type, stored, length) : SCALE_AUTOMATIC;
+}
+
+int storeScaleChoice(UINT choice)
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return 0;
+    BYTE stored[sizeof(DWORD)];
+    putLittleEndian(stored, choice);
+    LONG result = RegSetValueExW(key, SCALE_VALUE, 0, REG_DWORD, stored, sizeof stored);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? 1 : 0;
+}
+
+bool isReachableOn(int left, int top, const RECT &workArea, UINT scale)
+{
+    const int k = static_cast<int>(scale);
+    return overlap(left, KEYPAD_WIDTH * k, workArea.left, workArea.right) >= REACHABLE_PART &&
+           overlap(top, KEYPAD_HEIGHT * k, workArea.top, workArea.bottom) >= REACHABLE_PART;
+}
+
+bool isReachable(int left, int top, UINT scale)
+{
+    ReachSearch search = {left, top, scale, false};
     EnumDisplayMonitors(nullptr, nullptr, findReachableWorkArea, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

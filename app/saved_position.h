@@ -24,12 +24,20 @@ SavedPosition decodePosition(const BYTE *bytes, DWORD length);
 int loadSavedPosition();
 int storeSavedPosition();
 
+// The size chosen in the window menu, beside the position: a REG_DWORD of 0
+// (automatic) to 3. Any other type, length or number reads as automatic.
+constexpr const wchar_t *SCALE_VALUE = L"Scale";
+UINT decodeScaleChoice(DWORD type, const BYTE *data, DWORD length);
+UINT loadScaleChoice();
+int storeScaleChoice(UINT choice);
+
 // The least part of the keypad, each way, that must lie on one work area for a
 // stored position to be used: enough to see it and to grab its body.
 constexpr int REACHABLE_PART = 60;
 
-// True when a keypad at (left, top) has at least REACHABLE_PART x REACHABLE_PART
-// pixels on the given work area. Any stored value is safe: nothing overflows.
-bool isReachableOn(int left, int top, const RECT &workArea);
+// True when a keypad at (left, top), shown at the given scale, has at least
+// REACHABLE_PART x REACHABLE_PART pixels on the given work area. Any stored
+// value is safe: nothing overflows.
+bool isReachableOn(int left, int top, const RECT &workArea, UINT scale = 1);
 // The same, asked of every monitor's work area.
-bool isReachable(int left, int top);
+bool isReachable(int left, int top, UINT scale = 1);

@@ -5,6 +5,7 @@
 #include "keys/key_table.h"
 #include "keys/key_windows.h"
 #include "render/animation_clock.h"
+#include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
 HANDLE instanceMutex;
@@ -40,16 +41,87 @@ ATOM registerWindowClasses(HINSTANCE instance)
     return RegisterClassExW(&wc);
 }
 
+HRGN makeKeypadRegion(UINT scale)
+{
+    // A round-rect region leaves out its right column and bottom row: one more
+    // on each makes the region cover the whole 350 x 245 keypad.
+    HRGN region = CreateRoundRectRgn(0, 0, KEYPAD_WIDTH + 1, KEYPAD_HEIGHT + 1, CORNER_ELLIPSE,
+                                     CORNER_ELLIPSE);
+    if (scale == 1 || !region)
+        return region;
+    // Each rectangle of the shape, grown: its edges lie between pixels, so the
+    // grown shape is every pixel of the old one as a block, no smoothing. The
+    // shape is a few dozen rectangles, one per row of the corners.
+    union {
+        RGNDATA data;
+        BYTE bytes[sizeof(RGNDATAHEADER) + 128 * sizeof(RECT)];
+    } shape;
+    const DWORD size = GetRegionData(region, sizeof shape, &shape.data);
+    if (size == 0 || size > sizeof shape) {
+        DeleteObject(region);
+        return nullptr;
+    }
+    DeleteObject(region);
+    RECT *rects = reinterpret_cast<RECT *>(shape.data.Buffer);
+    const LONG k = static_cast<LONG>(scale);
+    for (DWORD i = 0; i < shape.data.rdh.nCount; ++i) {
+        rects[i].left *= k;
+        rects[i].top *= k;
+        rects[i].right *= k;
+        rects[i].bottom *= k;
+    }
+    shape.data.rdh.rcBound = {0, 0, KEYPAD_WIDTH * k, KEYPAD_HEIGHT * k};
+    return ExtCreateRegion(nullptr, size, &shape.data);
+}
+
+UINT scaleOnMonitor(HMONITOR monitor, UINT dpi)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info))
+        return 1;
+    return chooseScale(dpi, info.rcWork.right - info.rcWork.left,
+                       info.rcWork.bottom - info.rcWork.top, scaleChoice, KEYPAD_WIDTH,
+                       KEYPAD_HEIGHT);
+}
+
+UINT startDpi()
+{
+    // From the screen DC, which every Windows since 7 answers; the per-monitor
+    // queries would keep the program from starting on the older ones.
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : BASE_DPI;
+}
+
+namespace {
+
+UINT scaleAt(int left, int top)
+{
+    const POINT corner = {left, top};
+    return scaleOnMonitor(MonitorFromPoint(corner, MONITOR_DEFAULTTONEAREST), screenDpi);
+}
+
+} // namespace
+
 int createKeypadWindow(HINSTANCE instance, int showCommand)
 {
     appInstance = instance;
+
+    scaleChoice = SCALE_AUTOMATIC;
+    if constexpr (BUILD_REMEMBERS_SCALE)
+        scaleChoice = loadScaleChoice();
+    screenDpi = startDpi();
 
     int left = DEFAULT_LEFT;
     int top = DEFAULT_TOP;
     if constexpr (BUILD_REMEMBERS_POSITION) {
         // A position from another monitor layout or resolution could leave the keypad
         // with nothing to see or grab; such a one gives way to the default.
-        if (loadSavedPosition() && isReachable(savedPosition.left, savedPosition.top)) {
+        if (loadSavedPosition() && isReachable(savedPosition.left, savedPosition.top,
+                                               scaleAt(savedPosition.left, savedPosition.top))) {
             left = savedPosition.left;
             top = savedPosition.top;
         } else {
@@ -58,12 +130,13 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
         }
     }
 
+    screenScale = scaleAt(left, top);
     effectsEnabled = BUILD_EFFECTS;
     hoverMode = nextHoverMode(HOVER_AT_START, HOVER_OFF, effectsEnabled);
 
-    HWND window =
-        CreateWindowExW(KEYPAD_EX_STYLE, KEYPAD_CLASS_NAME, windowTitle, KEYPAD_STYLE, left, top,
-                        KEYPAD_WIDTH, KEYPAD_HEIGHT, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(KEYPAD_EX_STYLE, KEYPAD_CLASS_NAME, windowTitle, KEYPAD_STYLE,
+                                  left, top, toScreen(KEYPAD_WIDTH), toScreen(KEYPAD_HEIGHT),
+                                  nullptr, nullptr, instance, nullptr);
     if (!window)
         return 0;
 
@@ -78,11 +151,7 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
 
     // Shaped from the created size: after a minimized start the window
     // rectangle is the icon's, not the keypad's.
-    // A round-rect region leaves out its right column and bottom row: one more
-    // on each makes the region cover the whole 350 x 245 keypad.
-    HRGN region = CreateRoundRectRgn(0, 0, KEYPAD_WIDTH + 1, KEYPAD_HEIGHT + 1, CORNER_ELLIPSE,
-                                     CORNER_ELLIPSE);
-    SetWindowRgn(window, region, TRUE); // the window owns the region from here on
+    SetWindowRgn(window, makeKeypadRegion(screenScale), TRUE); // the window owns it from here on
 
     if constexpr (BUILD_STARTS_MINIMIZED)
         CloseWindow(window);

@@ -8,6 +8,7 @@
 #include "keys/keystroke.h"
 #include "render/animation_clock.h"
 #include "render/key_face.h"
+#include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -49,14 +50,24 @@ int createKeyWindows(HWND parent)
 {
     for (UINT i = 0; i < KEY_COUNT; ++i) {
         UINT index = i;
-        HWND window = CreateWindowExW(0, KEY_CLASS_NAME, keyName(i), WS_CHILD | WS_VISIBLE,
-                                      keyTable[i].x, keyTable[i].y, KEY_SIZE, KEY_SIZE, parent,
-                                      nullptr, appInstance, &index);
+        HWND window =
+            CreateWindowExW(0, KEY_CLASS_NAME, keyName(i), WS_CHILD | WS_VISIBLE,
+                            toScreen(keyTable[i].x), toScreen(keyTable[i].y), toScreen(KEY_SIZE),
+                            toScreen(KEY_SIZE), parent, nullptr, appInstance, &index);
         if (!window)
             return 0;
         keyTable[i].window = window;
     }
     return 1;
+}
+
+void placeKeyWindows()
+{
+    for (const KeyEntry &key : keyTable) {
+        if (key.window)
+            SetWindowPos(key.window, nullptr, toScreen(key.x), toScreen(key.y), toScreen(KEY_SIZE),
+                         toScreen(KEY_SIZE), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void onKeyHitTest(UINT index)

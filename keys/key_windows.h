@@ -7,6 +7,8 @@
 constexpr UINT KEYMSG_PRESS = WM_APP + 0x19;
 
 int createKeyWindows(HWND parent);
+// Moves and sizes every key window to its place at the current screen scale.
+void placeKeyWindows();
 LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The state changes of the pointer messages, by key index.

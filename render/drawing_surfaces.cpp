@@ -2,6 +2,7 @@
 
 #include "app/keypad_app.h"
 #include "keys/key_table.h"
+#include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
 Surface SkinSurface;
@@ -116,12 +117,29 @@ void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source
     SelectObject(MaskSurface, previous);
 }
 
+bool surfaceMade(const Surface &surface) { return surface.dc && surface.bitmap; }
+
+bool keyFaceCanBeWhole()
+{
+    return surfaceMade(BackBuffer) && surfaceMade(TileSurface) && surfaceMade(FaceSurface) &&
+           MaskSurface;
+}
+
+bool frameCanBeWhole()
+{
+    return keyFaceCanBeWhole() && surfaceMade(SkinSurface) && BandMask &&
+           surfaceMade(BandSurface) && surfaceMade(FrameSurface) && BodyRegion;
+}
+
 void drawKeypad(HWND window, HDC dc)
 {
+    // A back buffer DC without its bitmap would copy its default 1 x 1 bitmap.
+    if (!surfaceMade(BackBuffer))
+        return;
     RECT client;
     GetClientRect(window, &client);
-    BitBlt(dc, client.left, client.top, client.right - client.left, client.bottom - client.top,
-           BackBuffer.dc, 0, 0, SRCCOPY);
+    presentCopy(dc, toArt(client.left), toArt(client.top), toArt(client.right - client.left),
+                toArt(client.bottom - client.top), BackBuffer.dc, 0, 0);
 }
 
 void paintKeypad(HWND window)
@@ -143,7 +161,9 @@ void showFrame(HWND window)
 {
     // Without DCX_USESTYLE the keypad's WS_CLIPCHILDREN does not apply: the one
     // copy covers the key windows too.
+    if (!frameCanBeWhole())
+        return;
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
-    BitBlt(dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, FrameSurface.dc, 0, 0, SRCCOPY);
+    presentCopy(dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, FrameSurface.dc, 0, 0);
     ReleaseDC(window, dc);
 }

@@ -39,6 +39,14 @@ void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source
 // palette and then releases it.
 HDC createDrawingSurfaces(HWND window);
 void releaseDrawingSurfaces();
+// True when the surface and its bitmap were both made.
+bool surfaceMade(const Surface &surface);
+// True when every surface a frame is composed from was made: a frame missing
+// one would show a DC's default 1 x 1 bitmap or a half-drawn picture.
+bool frameCanBeWhole();
+// True when a key's face can be composed whole for its own paint.
+bool keyFaceCanBeWhole();
+
 // Copies the whole back buffer onto the keypad window's client area.
 void drawKeypad(HWND window, HDC dc);
 void paintKeypad(HWND window);
@@ -46,4 +54,5 @@ void paintKeypad(HWND window);
 void refreshFrameBody();
 // What the clock does instead of invalidating and updating the keypad and its
 // keys: FrameSurface onto all of them in one copy, without the round trips.
+// A frame that cannot be whole is not shown: the screen keeps the last one.
 void showFrame(HWND window);

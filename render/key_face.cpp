@@ -8,6 +8,7 @@
 #include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
 #include "render/palette.h"
+#include "render/screen_scale.h"
 
 POINT figurePoints[FIGURE_MAX_POINTS];
 
@@ -146,8 +147,11 @@ void composeKeyFace(UINT index)
 
 void drawKeyFace(HDC dc, UINT index)
 {
+    // A face without one of its surfaces is not shown: the key keeps its last one.
+    if (!keyFaceCanBeWhole())
+        return;
     composeKeyFace(index);
-    BitBlt(dc, 0, 0, KEY_SIZE, KEY_SIZE, FaceSurface.dc, 0, 0, SRCCOPY);
+    presentCopy(dc, 0, 0, KEY_SIZE, KEY_SIZE, FaceSurface.dc, 0, 0);
 }
 
 void paintKeyFace(HWND window)

@@ -40,5 +40,12 @@
 #define MAINCMD_ABOUT 104
 #define MAINCMD_EXIT 105
 
+// The sizes of the keypad's window menu, carried by WM_SYSCOMMAND. The system
+// keeps the low four bits of that command for itself, hence steps of 0x10.
+#define SIZECMD_AUTOMATIC 0x0010
+#define SIZECMD_1X 0x0020
+#define SIZECMD_2X 0x0030
+#define SIZECMD_3X 0x0040
+
 // Controls of the plain build's About box
 #define IDC_ABOUT_ICON 2

@@ -51,6 +51,10 @@ for variant in full plain; do
     [ $? -eq 0 ] || { status=1; echo "  LEAK in the $variant build"; }
     tr -d '\r' <"$out"
 done
+# The same at scale 2, where each frame reaches the screen enlarged.
+wine "$bin/tick_bench_full.exe" 2000 100000 2 >"$out"
+[ $? -eq 0 ] || { status=1; echo "  LEAK in the full build at scale 2"; }
+tr -d '\r' <"$out"
 rm -f "$out"
 
 echo
@@ -76,9 +80,10 @@ for exe in Orvix OrvixPlain; do
 done
 fi
 
-# The X server's pid is in its lock file; this prefix's wineserver works in a
-# directory named after the prefix's device and inode (server-DEV-INODE, in hex).
-xserver=$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")
+# The X server: the one tools/with-xvfb.sh started, else the pid in the
+# display's lock file. This prefix's wineserver works in a directory named
+# after the prefix's device and inode (server-DEV-INODE, in hex).
+xserver=${ORVIX_XVFB_PID:-$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")}
 server_dir="server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")"
 wineserver_pid=""
 for p in /proc/[0-9]*; do
@@ -119,5 +124,27 @@ for row in "idle Wine (a window, no timer):$idle" "reference (30 ms, 1 + 14 copi
         '{ printf "  %-34s program %5.2f  wineserver %5.2f  X %5.2f  total %5.2f s\n", name, $1, $2, $3, $4 }'
 done
 echo "$idle $reference $keypad" | awk '{ i = $4; r = $8 - i; k = $12 - i
+    printf "  above idle Wine: reference %.2f s, keypad %.2f s; ratio %.2f\n", r, k, (r > 0 ? k / r : 0) }'
+
+# At scale 2: the keypad at 192 DPI next to a 700 x 490 window showing one whole
+# copy per tick. The prefix's DPI is put back afterwards.
+echo
+echo "== Whole cost at scale 2 over 15 s, pointer away"
+dpi_key='HKCU\Control Panel\Desktop'
+old_dpi=$(wine reg query "$dpi_key" /v LogPixels 2>/dev/null | tr -d '\r' | awk '$1 == "LogPixels" { print $3 }')
+wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+reference2=$(whole_cost "$bin/reference_window.exe" OrvixReference one-copy 2)
+keypad2=$(whole_cost "$keypad_exe" OrvaneClass)
+if [ -n "$old_dpi" ]; then
+    wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$((old_dpi))" /f >/dev/null 2>&1
+else
+    wine reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1
+fi
+for row in "reference 700 x 490 (one copy a tick):$reference2" \
+    "keypad at scale 2 ($(basename "$keypad_exe")):$keypad2"; do
+    echo "${row#*:}" | awk -v name="${row%%:*}" \
+        '{ printf "  %-40s program %5.2f  wineserver %5.2f  X %5.2f  total %5.2f s\n", name, $1, $2, $3, $4 }'
+done
+echo "$idle $reference2 $keypad2" | awk '{ i = $4; r = $8 - i; k = $12 - i
     printf "  above idle Wine: reference %.2f s, keypad %.2f s; ratio %.2f\n", r, k, (r > 0 ? k / r : 0) }'
 exit $status

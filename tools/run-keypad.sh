@@ -7,7 +7,9 @@
 # Without a display there is nothing to look at, so the keypad runs on a
 # private Xvfb for ORVIX_RUN_SECONDS (3), restored when the test probe is
 # built, leaves a screenshot in ORVIX_SCREENSHOT (BUILD_DIR/screenshot.png) and
-# is ended.
+# is ended. ORVIX_RUN_DPI (say 192) runs it at that screen DPI, as Wine's
+# LogPixels, put back afterwards: at 144 DPI and above the keypad is drawn at
+# twice its size (docs/keypad-2x.png is such a screenshot of the plain build).
 build="${1:?usage: run-keypad.sh BUILD_DIR [full|plain]}"
 variant="${2:-${VARIANT:-full}}"
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,6 +40,11 @@ if [ -z "$ORVIX_RUN_HEADLESS" ]; then
 fi
 
 shot="${ORVIX_SCREENSHOT:-$build/screenshot.png}"
+dpi_key='HKCU\Control Panel\Desktop'
+if [ -n "$ORVIX_RUN_DPI" ]; then
+    old_dpi=$(wine reg query "$dpi_key" /v LogPixels 2>/dev/null | tr -d '\r' | awk '$1 == "LogPixels" { print $3 }')
+    wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$ORVIX_RUN_DPI" /f >/dev/null 2>&1
+fi
 wine "$build/bin/$exe" &
 keypad=$!
 # The keypad's X window appears once Wine has created and shown the window.
@@ -64,5 +71,12 @@ import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
 status=$?
 kill $keypad 2>/dev/null
 wait $keypad 2>/dev/null
+if [ -n "$ORVIX_RUN_DPI" ]; then
+    if [ -n "$old_dpi" ]; then
+        wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$((old_dpi))" /f >/dev/null 2>&1
+    else
+        wine reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1
+    fi
+fi
 [ $status -eq 0 ] && echo "No display: the keypad ran on a private Xvfb; screenshot in $shot"
 exit $status

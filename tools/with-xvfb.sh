@@ -8,6 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 numfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
 xvfb=$!
+export ORVIX_XVFB_PID=$xvfb # the X server, for the figures of tools/bench.sh
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$numfile"' EXIT INT TERM
 i=0
 until [ -s "$numfile" ]; do

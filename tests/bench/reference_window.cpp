@@ -3,13 +3,18 @@
 // keypad presents on average: one copy of the whole window and 14 key-size
 // copies (every key every other tick). It composes nothing.
 // Usage: reference_window [idle]   ("idle": the same windows without the timer)
+//        reference_window one-copy K   a window K times the keypad's size, without
+//                                      children, showing one whole copy per tick
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int WIDTH = 350, HEIGHT = 245, KEY = 30, KEYS = 28;
+constexpr int KEY = 30, KEYS = 28;
+int WIDTH = 350, HEIGHT = 245;
+bool oneCopy;
 
 HDC frame;
 HWND children[KEYS];
@@ -24,6 +29,8 @@ void CALLBACK onTick(HWND window, UINT, UINT_PTR, DWORD)
     HDC dc = GetDC(window);
     BitBlt(dc, 0, 0, WIDTH, HEIGHT, frame, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
+    if (oneCopy)
+        return;
     for (int i = static_cast<int>(ticks % 2); i < KEYS; i += 2) {
         dc = GetDC(children[i]);
         BitBlt(dc, 0, 0, KEY, KEY, frame, keyLeft(i), keyTop(i), SRCCOPY);
@@ -51,6 +58,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 int main(int argc, char **argv)
 {
     const bool idle = argc > 1 && strcmp(argv[1], "idle") == 0;
+    oneCopy = argc > 2 && strcmp(argv[1], "one-copy") == 0;
+    if (oneCopy) {
+        WIDTH *= atoi(argv[2]);
+        HEIGHT *= atoi(argv[2]);
+    }
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = windowProc;
@@ -60,7 +72,7 @@ int main(int argc, char **argv)
     HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"OrvixReference", L"Reference",
                                   WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, 100, 100, WIDTH, HEIGHT,
                                   nullptr, nullptr, instance, nullptr);
-    for (int i = 0; i < KEYS; ++i)
+    for (int i = 0; i < (oneCopy ? 0 : KEYS); ++i)
         children[i] = CreateWindowExW(0, L"OrvixReference", L"", WS_CHILD | WS_VISIBLE, keyLeft(i),
                                       keyTop(i), KEY, KEY, window, nullptr, instance, nullptr);
 

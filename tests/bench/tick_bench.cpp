@@ -1,6 +1,6 @@
 // Tick cost and leak figures of the real keypad window: drives onAnimationTick
 // directly, on a shown keypad, in each pointer state, and prints figures.
-// Usage: tick_bench [ticks-per-state] [soak-ticks]
+// Usage: tick_bench [ticks-per-state] [soak-ticks] [scale 1 to 3]
 #include <windows.h>
 
 #include <psapi.h>
@@ -17,6 +17,7 @@
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
 #include "render/key_face.h"
+#include "render/screen_scale.h"
 #include "tests/common/gdi_objects.h"
 
 namespace {
@@ -48,7 +49,7 @@ void pointAt(const PointerState &state)
 {
     RECT rect;
     GetWindowRect(keypadWindow, &rect);
-    SetCursorPos(rect.left + state.clientX, rect.top + state.clientY);
+    SetCursorPos(rect.left + toScreen(state.clientX), rect.top + toScreen(state.clientY));
     hoverMode = effectsEnabled ? state.mode : HOVER_OFF;
 }
 
@@ -97,7 +98,8 @@ void printStepCosts(double perMicro)
                for (UINT i = 0; i < KEY_COUNT; ++i)
                    composeKeyFace(i);
            }));
-    printf("    28 MaskBlts (for comparison) %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
+    printf("    28 MaskBlts (for comparison) %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [memory] {
                for (UINT i = 0; i < KEY_COUNT; ++i)
                    MaskBlt(memory, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, 0, 0,
                            keyTable[i].glyph, 0, 0, 0xCCAA0029);
@@ -129,7 +131,8 @@ void printStepCosts(double perMicro)
     DeleteObject(face);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    printf("    28 invalidate+update (for comparison) %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+    printf("    28 invalidate+update (for comparison) %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] {
                for (const KeyEntry &key : keyTable) {
                    InvalidateRect(key.window, nullptr, FALSE);
                    UpdateWindow(key.window);
@@ -158,8 +161,7 @@ struct Counts {
 
 Counts counts()
 {
-    return {gdiObjectCount(), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
-            privateBytes()};
+    return {gdiObjectCount(), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), privateBytes()};
 }
 
 } // namespace
@@ -168,6 +170,7 @@ int main(int argc, char **argv)
 {
     const int ticksPerState = argc > 1 ? atoi(argv[1]) : 2000;
     const int soakTicks = argc > 2 ? atoi(argv[2]) : 100000;
+    const int scale = argc > 3 ? atoi(argv[3]) : 1;
 #ifdef ORVIX_PLAIN_BUILD
     const char *build = "plain";
 #else
@@ -183,6 +186,8 @@ int main(int argc, char **argv)
     }
     KillTimer(keypadWindow, ANIMATION_TIMER_ID); // the bench drives the ticks
     ShowWindow(keypadWindow, SW_RESTORE);        // a minimized keypad paints nothing
+    if (scale >= 1 && scale <= 3) // as the window menu chooses it; the plain build stores nothing
+        SendMessageW(keypadWindow, WM_SYSCOMMAND, 0x10 * (scale + 1), 0);
     pumpMessages();
 
     const PointerState states[] = {
@@ -192,7 +197,7 @@ int main(int argc, char **argv)
     };
     const double perMicro = ticksPerMicrosecond();
     UINT32 n = 0;
-    printf("build %s: %d ticks per state\n", build, ticksPerState);
+    printf("build %s at scale %u: %d ticks per state\n", build, screenScale, ticksPerState);
     for (const PointerState &state : states) {
         pointAt(state);
         std::vector<double> times;
@@ -228,6 +233,8 @@ int main(int argc, char **argv)
            "Wine), private bytes %zu -> %zu\n",
            soakTicks, before.gdi, after.gdi, before.user, after.user, before.privateBytes,
            after.privateBytes);
+    if (scale != 1) // the full build stored the choice: automatic again for the next run
+        SendMessageW(keypadWindow, WM_SYSCOMMAND, 0x10, 0);
     DestroyWindow(keypadWindow);
     const bool same = before.gdi == after.gdi && before.user == after.user &&
                       before.privateBytes == after.privateBytes;

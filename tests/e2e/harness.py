@@ -583,18 +583,30 @@ class Keypad:
         info = self.info()
         return info["client_x"] + x, info["client_y"] + y
 
+    def scale(self, info=None):
+        """The keypad's screen scale: each of its pixels is a scale x scale block."""
+        info = info or self.info()
+        return max(1, info["client_w"] // KEYPAD_WIDTH)
+
+    def art_point(self, x, y):
+        """The screen point of the keypad's pixel (x, y): the middle of its block."""
+        info = self.info()
+        k = self.scale(info)
+        return info["client_x"] + x * k + k // 2, info["client_y"] + y * k + k // 2
+
     def key_center(self, name):
         x, y = key_origin(KEY[name])
-        return self.client_point(x + KEY_SIZE // 2, y + KEY_SIZE // 2)
+        return self.art_point(x + KEY_SIZE // 2, y + KEY_SIZE // 2)
 
     def body_point(self):
         """A point of the bare body: the gap between the first two columns and rows."""
-        return self.client_point(62, 77)
+        return self.art_point(62, 77)
 
     def key_window(self, name):
         """The child window of a key, found by where it stands."""
         x, y = key_origin(KEY[name])
-        origin = self.client_point(x, y)
+        k = self.scale()
+        origin = self.client_point(x * k, y * k)
         for child in self.probe.children(self.hwnd):
             info = self.probe.info(child)
             if (info["left"], info["top"]) == origin:
@@ -617,7 +629,8 @@ class Keypad:
 
     def screenshot(self):
         info = self.info()
-        return screenshot(info["client_x"], info["client_y"], KEYPAD_WIDTH, KEYPAD_HEIGHT)
+        k = self.scale(info)
+        return screenshot(info["client_x"], info["client_y"], KEYPAD_WIDTH * k, KEYPAD_HEIGHT * k)
 
     def close(self):
         """Closes the keypad as its window menu does, and returns the exit code."""

@@ -37,6 +37,13 @@ ACCESSIBILITY = {
 LOADERS = {"LoadLibraryA", "LoadLibraryW", "LoadLibraryExA", "LoadLibraryExW",
            "GetProcAddress", "LdrLoadDll", "CreateProcessA", "CreateProcessW",
            "ShellExecuteW", "WinExec"}
+# The per-monitor DPI functions of Windows 8.1 and 10: imported by name, any one
+# of them would keep the program from starting on Windows 7.
+NEWER_THAN_WINDOWS_7 = {"GetDpiForWindow", "GetDpiForSystem", "GetDpiForMonitor",
+                        "GetSystemMetricsForDpi", "AdjustWindowRectExForDpi",
+                        "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext",
+                        "SetProcessDpiAwareness", "EnableNonClientDpiScaling",
+                        "GetDpiForShellUIComponent"}
 
 
 class Pe:
@@ -140,6 +147,7 @@ class Executables(unittest.TestCase):
         upper = {dll.upper(): functions for dll, functions in imports.items()}
         for dll, allowed in ACCESSIBILITY.items():
             self.assertLessEqual(set(upper[dll.upper()]), allowed, f"{name}: {dll}")
+        self.assertFalse(called & NEWER_THAN_WINDOWS_7, f"{name} would not start on Windows 7")
         return imports
 
     def test_full_build(self):
@@ -190,7 +198,7 @@ class Manifest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(self.manifest(name), source)
 
-    def test_manifest_says_as_invoker_windows_7_to_11_and_no_dpi_awareness(self):
+    def test_manifest_says_as_invoker_windows_7_to_11_and_per_monitor_dpi_aware(self):
         for name in EXECUTABLES:
             with self.subTest(name):
                 root = ElementTree.fromstring(self.manifest(name))
@@ -201,10 +209,18 @@ class Manifest(unittest.TestCase):
                     "{urn:schemas-microsoft-com:compatibility.v1}supportedOS")}
                 self.assertEqual(systems, set(SUPPORTED_OS),
                                  [SUPPORTED_OS.get(s, s) for s in systems ^ set(SUPPORTED_OS)])
-                # Unaware: dpiAware false and no per-monitor dpiAwareness that would override it.
+                # The keypad scales its pixel art itself and must never be stretched by
+                # the system: per-monitor aware, PerMonitorV2 first with PerMonitor as the
+                # fallback of Windows 10 before 1703, and true/pm for 8.1 and older 10.
                 settings = [(e.tag.rpartition("}")[2], (e.text or "").strip().lower())
                             for e in root.iter() if "WindowsSettings" in e.tag]
-                self.assertEqual(settings, [("dpiAware", "false")])
+                self.assertEqual(settings, [("dpiAware", "true/pm"),
+                                            ("dpiAwareness", "permonitorv2, permonitor")])
+                namespaces = {e.tag.rpartition("}")[2]: e.tag.partition("}")[0][1:]
+                              for e in root.iter() if "WindowsSettings" in e.tag}
+                self.assertEqual(namespaces, {
+                    "dpiAware": "http://schemas.microsoft.com/SMI/2005/WindowsSettings",
+                    "dpiAwareness": "http://schemas.microsoft.com/SMI/2016/WindowsSettings"})
 
 
 class Reproducible(unittest.TestCase):
