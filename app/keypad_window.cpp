@@ -8,6 +8,7 @@
 #include "keys/key_windows.h"
 #include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
+#include "render/frame_present.h"
 #include "render/palette.h"
 #include "res/resource_ids.h"
 
@@ -16,10 +17,17 @@ void onKeypadCreate(HWND window)
     initKeyTable();
     loadKeyGlyphs();
     HDC windowDc = createDrawingSurfaces(window);
+    forgetShownFrame(); // a new window has shown nothing yet
     initPalette();
     ReleaseDC(window, windowDc);
     createKeyWindows(window);
     SetTimer(window, ANIMATION_TIMER_ID, ANIMATION_PERIOD_MS, onAnimationTick);
+}
+
+void onKeypadPaint(HWND window)
+{
+    paintKeypad(window);
+    forgetShownFrame(); // the system repaints when what it showed was lost
 }
 
 void rememberPosition(HWND window)
@@ -73,7 +81,7 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         PostQuitMessage(0);
         return 0;
     case WM_PAINT:
-        paintKeypad(window);
+        onKeypadPaint(window);
         return 0;
     case WM_NCCALCSIZE:
         return 0; // no frame, no caption: the whole window is client area

@@ -11,3 +11,4 @@ void onKeypadDestroy(HWND window);
 void rememberPosition(HWND window);
 void onKeypadEndSession(HWND window, WPARAM ending);
 LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam);
+void onKeypadPaint(HWND window);

@@ -26,11 +26,12 @@ void addSkinNoise()
 {
     if (hoverMode == HOVER_OFF)
         return;
+    GdiFlush(); // no copy from the skin is pending while its memory changes
     for (UINT i = 0; i < NOISE_PIXELS; ++i) {
         int x = static_cast<int>(nextRandom() % KEYPAD_WIDTH);
         int y = static_cast<int>(nextRandom() % KEYPAD_HEIGHT);
         UINT grey = nextRandom() & 0x3F;
-        SetPixel(SkinSurface.dc, x, y, grey * 0x010101);
+        writePixel(SkinSurface, x, y, grey * 0x010101);
     }
 }
 
@@ -39,10 +40,11 @@ void refreshBackBuffer()
     BitBlt(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, SkinSurface.dc, 0, 0, SRCCOPY);
     if (!pointerOverKeypad())
         return;
+    GdiFlush(); // the copy is done before the back buffer's memory is written
     for (UINT i = 0; i < SPARKLE_COUNT; ++i) {
         int x = static_cast<int>(nextRandom() % KEYPAD_WIDTH);
         int y = static_cast<int>(nextRandom() % KEYPAD_HEIGHT);
-        SetPixel(BackBuffer.dc, x, y, palette.SparkColor);
+        writePixel(BackBuffer, x, y, palette.SparkColor);
     }
 }
 
