@@ -7,6 +7,7 @@
 #include "keys/key_table.h"
 #include "keys/key_windows.h"
 #include "render/animation_clock.h"
+#include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
 #include "render/palette.h"
@@ -17,6 +18,7 @@ void onKeypadCreate(HWND window)
     initKeyTable();
     loadKeyGlyphs();
     HDC windowDc = createDrawingSurfaces(window);
+    forgetBackBuffer();
     forgetShownFrame(); // a new window has shown nothing yet
     initPalette();
     ReleaseDC(window, windowDc);

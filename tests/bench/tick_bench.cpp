@@ -16,6 +16,7 @@
 #include "render/animation_clock.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
+#include "render/frame_present.h"
 #include "render/key_face.h"
 #include "tests/common/gdi_objects.h"
 
@@ -80,15 +81,22 @@ void printStepCosts(double perMicro)
     printf("  steps (mean of %d):\n", runs);
     printf("    addSkinNoise      %8.0f us\n",
            averageMicroseconds(runs, perMicro, [] { addSkinNoise(); }));
-    printf("    refreshBackBuffer %8.0f us\n",
-           averageMicroseconds(runs, perMicro, [] { refreshBackBuffer(); }));
-    printf("    drawBands         %8.0f us\n",
-           averageMicroseconds(runs, perMicro, [] { drawBands(0); }));
+    printf("    refreshBackBuffer %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               forgetBackBuffer();
+               refreshBackBuffer();
+           }));
+    printf("    drawBands         %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               forgetBackBuffer();
+               drawBands(0);
+           }));
     // The repaints as the tick makes them.
     printf("    frame body        %8.0f us\n",
            averageMicroseconds(runs, perMicro, [] { refreshFrameBody(); }));
     printf("    frame shown       %8.0f us\n",
            averageMicroseconds(runs, perMicro, [] { showFrame(keypadWindow); }));
+    presentFrame(keypadWindow);
+    printf("    frame compared, nothing to copy %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { presentFrame(keypadWindow); }));
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP face = CreateCompatibleBitmap(screen, KEY_SIZE, KEY_SIZE);
@@ -97,7 +105,8 @@ void printStepCosts(double perMicro)
                for (UINT i = 0; i < KEY_COUNT; ++i)
                    composeKeyFace(i);
            }));
-    printf("    28 MaskBlts (for comparison) %8.0f us\n", averageMicroseconds(runs, perMicro, [memory] {
+    printf("    28 MaskBlts (for comparison) %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [memory] {
                for (UINT i = 0; i < KEY_COUNT; ++i)
                    MaskBlt(memory, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, 0, 0,
                            keyTable[i].glyph, 0, 0, 0xCCAA0029);
@@ -129,7 +138,8 @@ void printStepCosts(double perMicro)
     DeleteObject(face);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    printf("    28 invalidate+update (for comparison) %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+    printf("    28 invalidate+update (for comparison) %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] {
                for (const KeyEntry &key : keyTable) {
                    InvalidateRect(key.window, nullptr, FALSE);
                    UpdateWindow(key.window);
@@ -158,8 +168,7 @@ struct Counts {
 
 Counts counts()
 {
-    return {gdiObjectCount(), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS),
-            privateBytes()};
+    return {gdiObjectCount(), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), privateBytes()};
 }
 
 } // namespace
