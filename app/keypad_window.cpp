@@ -8,7 +8,9 @@
 #include "keys/key_table.h"
 #include "keys/key_windows.h"
 #include "render/animation_clock.h"
+#include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
+#include "render/frame_present.h"
 #include "render/palette.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
@@ -72,11 +74,19 @@ void onKeypadCreate(HWND window)
     initKeyTable();
     loadKeyGlyphs();
     HDC windowDc = createDrawingSurfaces(window);
+    forgetBackBuffer();
+    forgetShownFrame(); // a new window has shown nothing yet
     initPalette();
     ReleaseDC(window, windowDc);
     createKeyWindows(window);
     addSizeMenu(window);
     SetTimer(window, ANIMATION_TIMER_ID, ANIMATION_PERIOD_MS, onAnimationTick);
+}
+
+void onKeypadPaint(HWND window)
+{
+    paintKeypad(window);
+    forgetShownFrame(); // the system repaints when what it showed was lost
 }
 
 void rememberPosition(HWND window)
@@ -199,7 +209,7 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         PostQuitMessage(0);
         return 0;
     case WM_PAINT:
-        paintKeypad(window);
+        onKeypadPaint(window);
         return 0;
     case WM_NCCALCSIZE:
         return 0; // no frame, no caption: the whole window is client area

@@ -20,3 +20,4 @@ void rescaleKeypad(HWND window);
 bool onKeypadSysCommand(HWND window, WPARAM command);
 void onKeypadDpiChanged(HWND window, WPARAM dpi);
 LRESULT onKeypadGetDpiScaledSize(HWND window, WPARAM dpi, LPARAM size);
+void onKeypadPaint(HWND window);

@@ -5,6 +5,7 @@
 #include "keys/keystroke.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
+#include "render/frame_present.h"
 #include "render/key_face.h"
 
 UINT hoverMode;
@@ -90,10 +91,14 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
     // The frame is composed off screen and shown in one copy instead of
     // invalidating and updating 29 windows: the same pixels, but Wine's
     // invalidate-and-paint round trip costs about 0.3 ms a window, and a window
-    // drawn in steps shows the steps. A minimized keypad shows nothing and would
-    // get no paint either.
-    if (IsIconic(window))
+    // drawn in steps shows the steps. A minimized keypad shows nothing: its
+    // frame is neither composed nor presented, and the whole of it is shown
+    // once it is restored. Its back buffer and its noise, written into memory,
+    // stay as they would be.
+    if (IsIconic(window)) {
+        forgetShownFrame();
         return;
+    }
     refreshFrameBody();
     if (plan.keyRepaints) {
         for (const KeyEntry &key : keyTable) {
@@ -102,5 +107,5 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
                 composeKeyFace(keyIndexFromWindow(key.window));
         }
     }
-    showFrame(window);
+    presentFrame(window);
 }

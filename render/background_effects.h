@@ -13,6 +13,8 @@ constexpr UINT BAND_RECT_MAX = 7;
 // Left edges of the sliding band rectangles for an offset; returns their count.
 UINT bandRectangleLefts(UINT offset, int (&lefts)[BAND_RECT_MAX]);
 
+// The back buffer was made anew: its next refresh and bands are drawn in full.
+void forgetBackBuffer();
 void addSkinNoise();
 void refreshBackBuffer();
 void drawBands(UINT offset);

@@ -25,6 +25,29 @@ HBITMAP loadBitmap(UINT id)
 
 void selectInto(Surface &surface) { surface.previous = SelectObject(surface.dc, surface.bitmap); }
 
+BITMAPINFO topDownInfo(int width, int height)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // row 0 first, as the drawing counts rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// A 32-bit DIB section in place of a compatible bitmap: on a true-colour
+// display the same pixels, and its memory can be written directly.
+void makeSection(Surface &surface, HDC windowDc, int width, int height)
+{
+    BITMAPINFO info = topDownInfo(width, height);
+    void *bits = nullptr;
+    surface.bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    surface.bits = surface.bitmap ? static_cast<UINT32 *>(bits) : nullptr;
+    surface.width = width;
+}
+
 void release(Surface &surface)
 {
     SelectObject(surface.dc, surface.previous);
@@ -41,12 +64,19 @@ HDC createDrawingSurfaces(HWND window)
     HDC windowDc = GetDC(window);
 
     SkinSurface.dc = CreateCompatibleDC(windowDc);
-    SkinSurface.bitmap = skin;
+    // The loaded picture, in the display's colours, goes into a section of its size.
+    BITMAP skinHeader = {};
+    GetObjectW(skin, sizeof skinHeader, &skinHeader);
+    makeSection(SkinSurface, windowDc, skinHeader.bmWidth, skinHeader.bmHeight);
+    BITMAPINFO skinInfo = topDownInfo(skinHeader.bmWidth, skinHeader.bmHeight);
+    if (SkinSurface.bits)
+        GetDIBits(windowDc, skin, 0, skinHeader.bmHeight, SkinSurface.bits, &skinInfo,
+                  DIB_RGB_COLORS);
+    DeleteObject(skin);
     selectInto(SkinSurface);
 
     BackBuffer.dc = CreateCompatibleDC(windowDc);
-    // Compatible with the window, not with the memory DC, which is monochrome.
-    BackBuffer.bitmap = CreateCompatibleBitmap(windowDc, KEYPAD_WIDTH, KEYPAD_HEIGHT);
+    makeSection(BackBuffer, windowDc, KEYPAD_WIDTH, KEYPAD_HEIGHT);
     selectInto(BackBuffer);
     BitBlt(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, SkinSurface.dc, 0, 0, SRCCOPY);
 
@@ -56,7 +86,7 @@ HDC createDrawingSurfaces(HWND window)
     BandSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(BandSurface);
 
-    TileSurface.bitmap = CreateCompatibleBitmap(windowDc, KEY_SIZE, KEY_SIZE);
+    makeSection(TileSurface, windowDc, KEY_SIZE, KEY_SIZE);
     TileSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(TileSurface);
 
@@ -66,7 +96,7 @@ HDC createDrawingSurfaces(HWND window)
 
     MaskSurface = CreateCompatibleDC(windowDc);
 
-    FrameSurface.bitmap = CreateCompatibleBitmap(windowDc, KEYPAD_WIDTH, KEYPAD_HEIGHT);
+    makeSection(FrameSurface, windowDc, KEYPAD_WIDTH, KEYPAD_HEIGHT);
     FrameSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(FrameSurface);
     BitBlt(FrameSurface.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, BackBuffer.dc, 0, 0, SRCCOPY);
@@ -157,13 +187,14 @@ void refreshFrameBody()
     SelectClipRgn(FrameSurface.dc, nullptr);
 }
 
-void showFrame(HWND window)
+void showFrame(HWND window, const RECT &area)
 {
     // Without DCX_USESTYLE the keypad's WS_CLIPCHILDREN does not apply: the one
     // copy covers the key windows too.
     if (!frameCanBeWhole())
         return;
     HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
-    presentCopy(dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, FrameSurface.dc, 0, 0);
+    presentCopy(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                FrameSurface.dc, area.left, area.top);
     ReleaseDC(window, dc);
 }

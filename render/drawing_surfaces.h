@@ -3,10 +3,17 @@
 
 #include <windows.h>
 
+#include "app/keypad_app.h"
+
 struct Surface {
     HDC dc;
     HBITMAP bitmap;
     HGDIOBJ previous; // selected back before the bitmap is deleted
+    // Surfaces whose pixels are written one at a time are DIB sections: a
+    // SetPixel call costs about 0.1 us under Wine, a write into memory a few ns.
+    // Top-down rows of `width` 32-bit words, each 0x00RRGGBB; null otherwise.
+    UINT32 *bits;
+    int width;
 };
 
 constexpr int BAND_HEIGHT = 25;
@@ -26,6 +33,20 @@ extern HDC MaskSurface; // holds a glyph or the band mask only for the length of
 // frame on screen is ever half drawn.
 extern Surface FrameSurface;
 extern HRGN BodyRegion; // the client area less the 28 key squares
+
+// A COLORREF (0x00BBGGRR) as a word of a DIB section (0x00RRGGBB).
+inline UINT32 pixelWord(COLORREF colour)
+{
+    return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+}
+
+// What SetPixel does, written into the surface's memory. A surface that could
+// not be made takes no pixel, as SetPixel on a null DC would.
+inline void writePixel(const Surface &surface, int x, int y, COLORREF colour)
+{
+    if (surface.bits)
+        surface.bits[y * surface.width + x] = pixelWord(colour);
+}
 
 // MAKEROP4 of "keep the destination" (mask bits 1) and SRCCOPY (mask bits 0).
 constexpr DWORD MASKED_COPY_ROP = 0xCCAA0029;
@@ -52,7 +73,9 @@ void drawKeypad(HWND window, HDC dc);
 void paintKeypad(HWND window);
 // The back buffer's body into FrameSurface; the key squares keep their faces.
 void refreshFrameBody();
+constexpr RECT WHOLE_FRAME = {0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT};
 // What the clock does instead of invalidating and updating the keypad and its
-// keys: FrameSurface onto all of them in one copy, without the round trips.
-// A frame that cannot be whole is not shown: the screen keeps the last one.
-void showFrame(HWND window);
+// keys: the area of FrameSurface (art coordinates) onto all of them in one
+// copy, without the round trips. A frame that cannot be whole is not shown:
+// the screen keeps the last one.
+void showFrame(HWND window, const RECT &area = WHOLE_FRAME);

@@ -7,6 +7,7 @@
 #include "keys/key_table.h"
 #include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
+#include "render/frame_present.h"
 #include "render/palette.h"
 #include "render/screen_scale.h"
 
@@ -43,10 +44,11 @@ void prepareTile(const KeyFacePlan &plan)
     PatBlt(tile, 0, 0, KEY_SIZE, KEY_SIZE, PATCOPY);
     if (!plan.speckled)
         return;
+    GdiFlush(); // the fill is done before the tile's memory is written
     for (UINT i = 0; i < SPECKLE_COUNT; ++i) {
-        UINT row = nextRandom() % SPECKLE_SPAN;
-        UINT column = nextRandom() % SPECKLE_SPAN;
-        SetPixel(tile, column, row, plan.speckle);
+        int row = static_cast<int>(nextRandom() % SPECKLE_SPAN);
+        int column = static_cast<int>(nextRandom() % SPECKLE_SPAN);
+        writePixel(TileSurface, column, row, plan.speckle);
     }
 }
 
@@ -161,4 +163,5 @@ void paintKeyFace(HWND window)
     HDC dc = BeginPaint(window, &ps);
     drawKeyFace(dc, index);
     EndPaint(window, &ps);
+    forgetShownFrame(); // the system repaints when what it showed was lost
 }

@@ -1,11 +1,13 @@
 #!/bin/sh
 # The keypad's figures: tick cost and leaks (tick_bench), the cost of the
 # running program in each pointer state, and its whole cost (program, wineserver
-# and X server) next to a reference window that makes the same number of copies.
-# Runs inside tools/with-xvfb.sh.
+# and X server) above an idle Wine program, next to two floors: a bare window
+# with a 30 ms timer, and the same making one changing frame a tick.
+# Runs inside tools/with-xvfb.sh. Prints figures; asserts none.
 # Usage: bench.sh BUILD_DIR
 #   BENCH_KEYPAD=path/Orvix.exe measures another keypad's whole cost;
-#   BENCH_WHOLE_ONLY=1 measures only the whole cost.
+#   BENCH_WHOLE_ONLY=1 measures only the whole cost;
+#   BENCH_ROUNDS (3) and BENCH_SECONDS (15) shape the whole-cost runs.
 build="$1"
 bin="$build/bin"
 export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -27,11 +29,11 @@ restore() {
     echo "  window $1 stayed minimized" >&2
 }
 
-# Starts a program (pid), waits for its window of class $2 (hwnd) and restores it.
-start_shown() { # exe class [args]
+# Starts a program (pid) and waits for its window of class $2 (hwnd).
+start_program() { # exe class [args]
     program=$1 window_class=$2
     shift 2
-    wine "$program" "$@" >/dev/null &
+    wine "$program" "$@" >/dev/null </dev/null &
     pid=$!
     hwnd=""
     for i in $(seq 100); do
@@ -39,6 +41,11 @@ start_shown() { # exe class [args]
         [ -n "$hwnd" ] && [ "$hwnd" != 0 ] && break
         sleep 0.1
     done
+}
+
+# The same, restored: the full build starts minimized.
+start_shown() { # exe class [args]
+    start_program "$@"
     restore "$hwnd"
 }
 
@@ -83,7 +90,7 @@ fi
 # The X server: the one tools/with-xvfb.sh started, else the pid in the
 # display's lock file. This prefix's wineserver works in a directory named
 # after the prefix's device and inode (server-DEV-INODE, in hex).
-xserver=${ORVIX_XVFB_PID:-$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock")}
+xserver=${ORVIX_XVFB_PID:-$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock" 2>/dev/null)}
 server_dir="server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")"
 wineserver_pid=""
 for p in /proc/[0-9]*; do
@@ -95,56 +102,77 @@ if [ -z "$wineserver_pid" ] || [ -z "$xserver" ]; then
     exit 1
 fi
 
-# CPU seconds of the program, wineserver and the X server over 15 s, pointer away.
-whole_cost() { # exe class [args]
-    exe=$1 class=$2
-    shift 2
-    start_shown "$exe" "$class" "$@"
+rounds=${BENCH_ROUNDS:-3}
+seconds=${BENCH_SECONDS:-15}
+
+# CPU ticks of the program, wineserver and the X server over $seconds s, pointer away.
+# shown2x: the keypad shown at the size chosen as 2x, stored as the full build reads it.
+whole_cost() { # shown|shown2x|minimized exe class [args]
+    how=$1
+    shift
+    [ "$how" = shown2x ] && wine reg add 'HKCU\Software\Velicor\Keys' /v Scale /t REG_DWORD /d 2 /f >/dev/null 2>&1
+    if [ "$how" = minimized ]; then start_program "$@"; else start_shown "$@"; fi
+    [ "$how" = shown2x ] && wine reg delete 'HKCU\Software\Velicor\Keys' /v Scale /f >/dev/null 2>&1
     xdotool mousemove 1100 900
     sleep 2 # past start-up and the first pointer test
     b1=$(cpu_ticks $pid) b2=$(cpu_ticks $wineserver_pid) b3=$(cpu_ticks $xserver)
-    sleep 15
+    sleep "$seconds"
     a1=$(cpu_ticks $pid) a2=$(cpu_ticks $wineserver_pid) a3=$(cpu_ticks $xserver)
     kill $pid
     wait $pid 2>/dev/null
-    awk -v p=$((a1 - b1)) -v w=$((a2 - b2)) -v x=$((a3 - b3)) -v hz="$hz" \
-        'BEGIN { printf "%.2f %.2f %.2f %.2f\n", p / hz, w / hz, x / hz, (p + w + x) / hz }'
+    echo $((a1 - b1)) $((a2 - b2)) $((a3 - b3))
 }
 
 echo
-echo "== Whole cost over 15 s, pointer away: CPU seconds of program + wineserver + X server"
-uptime | sed 's/^/  load:/'
+echo "== Whole cost, pointer away: program + wineserver + X server, % of one core above idle Wine"
+echo "   ($rounds interleaved rounds of $seconds s; median of the rounds)"
 keypad_exe="${BENCH_KEYPAD:-$bin/Orvix.exe}"
-idle=$(whole_cost "$bin/reference_window.exe" OrvixReference idle)
-reference=$(whole_cost "$bin/reference_window.exe" OrvixReference)
-keypad=$(whole_cost "$keypad_exe" OrvaneClass)
-for row in "idle Wine (a window, no timer):$idle" "reference (30 ms, 1 + 14 copies):$reference" \
-    "keypad ($(basename "$keypad_exe")):$keypad"; do
-    echo "${row#*:}" | awk -v name="${row%%:*}" \
-        '{ printf "  %-34s program %5.2f  wineserver %5.2f  X %5.2f  total %5.2f s\n", name, $1, $2, $3, $4 }'
+results=$(mktemp)
+for round in $(seq "$rounds"); do
+    uptime | sed "s/^/  round $round load:/"
+    while IFS='|' read -r name how exe class args; do
+        # shellcheck disable=SC2086
+        echo "$name $(whole_cost "$how" "$exe" "$class" $args)" >>"$results"
+    done <<ROWS
+idle|shown|$bin/reference_window.exe|OrvixReference|idle
+floor0|shown|$bin/reference_window.exe|OrvixReference|floor0
+floor1|shown|$bin/reference_window.exe|OrvixReference|floor1
+full-shown|shown|$keypad_exe|OrvaneClass|
+full-minimized|minimized|$keypad_exe|OrvaneClass|
+plain-shown|shown|$bin/OrvixPlain.exe|OrvaneClass|
+floor1-2x|shown|$bin/reference_window.exe|OrvixReference|floor1 2
+full-shown-2x|shown2x|$keypad_exe|OrvaneClass|
+ROWS
 done
-echo "$idle $reference $keypad" | awk '{ i = $4; r = $8 - i; k = $12 - i
-    printf "  above idle Wine: reference %.2f s, keypad %.2f s; ratio %.2f\n", r, k, (r > 0 ? k / r : 0) }'
-
-# At scale 2: the keypad at 192 DPI next to a 700 x 490 window showing one whole
-# copy per tick. The prefix's DPI is put back afterwards.
-echo
-echo "== Whole cost at scale 2 over 15 s, pointer away"
-dpi_key='HKCU\Control Panel\Desktop'
-old_dpi=$(wine reg query "$dpi_key" /v LogPixels 2>/dev/null | tr -d '\r' | awk '$1 == "LogPixels" { print $3 }')
-wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
-reference2=$(whole_cost "$bin/reference_window.exe" OrvixReference one-copy 2)
-keypad2=$(whole_cost "$keypad_exe" OrvaneClass)
-if [ -n "$old_dpi" ]; then
-    wine reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$((old_dpi))" /f >/dev/null 2>&1
-else
-    wine reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1
-fi
-for row in "reference 700 x 490 (one copy a tick):$reference2" \
-    "keypad at scale 2 ($(basename "$keypad_exe")):$keypad2"; do
-    echo "${row#*:}" | awk -v name="${row%%:*}" \
-        '{ printf "  %-40s program %5.2f  wineserver %5.2f  X %5.2f  total %5.2f s\n", name, $1, $2, $3, $4 }'
-done
-echo "$idle $reference2 $keypad2" | awk '{ i = $4; r = $8 - i; k = $12 - i
-    printf "  above idle Wine: reference %.2f s, keypad %.2f s; ratio %.2f\n", r, k, (r > 0 ? k / r : 0) }'
+awk -v hz="$hz" -v s="$seconds" '
+    function median(list, n,   i, j, t) {
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && list[j - 1] > list[j]; j--) {
+            t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
+        return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+    }
+    { n = ++count[$1]; p[$1, n] = $2; w[$1, n] = $3; x[$1, n] = $4; t[$1, n] = $2 + $3 + $4
+      if (!($1 in seen)) { seen[$1] = 1; order[++rows] = $1 } }
+    END {
+        for (r = 1; r <= rows; r++) {
+            k = order[r]
+            for (i = 1; i <= count[k]; i++) { a[i] = p[k, i]; b[i] = w[k, i]; c[i] = x[k, i]; d[i] = t[k, i] }
+            mp[k] = median(a, count[k]); mw[k] = median(b, count[k]); mx[k] = median(c, count[k])
+            mt[k] = median(d, count[k])
+            # Each round above the idle run of the same round, then the median.
+            for (i = 1; i <= count[k]; i++) e[i] = 100 * (t[k, i] - t["idle", i]) / hz / s
+            above[k] = median(e, count[k])
+        }
+        printf "  %-16s %8s %11s %6s %7s %12s\n", "", "program", "wineserver", "X", "total", "above idle"
+        for (r = 1; r <= rows; r++) {
+            k = order[r]
+            printf "  %-16s %7.2f%% %10.2f%% %5.2f%% %6.2f%% %11.2f%%\n", k, 100 * mp[k] / hz / s,
+                100 * mw[k] / hz / s, 100 * mx[k] / hz / s, 100 * mt[k] / hz / s, (k == "idle" ? 0 : above[k])
+        }
+        printf "  full shown / floor1: %.2f;  plain shown - floor0: %+.2f%%;  full minimized - floor0: %+.2f%% of one core\n",
+            (above["floor1"] > 0 ? above["full-shown"] / above["floor1"] : 0),
+            above["plain-shown"] - above["floor0"], above["full-minimized"] - above["floor0"]
+        printf "  at scale 2: full shown / floor1 of 700 x 490: %.2f\n",
+            (above["floor1-2x"] > 0 ? above["full-shown-2x"] / above["floor1-2x"] : 0)
+    }' "$results"
+rm -f "$results"
 exit $status

@@ -17,6 +17,7 @@ until [ -s "$numfile" ]; do
     sleep 0.1
 done
 export DISPLAY=":$(head -n1 "$numfile")"
+export ORVIX_XVFB_PID=$xvfb # the bench counts the X server's time too
 until xdpyinfo >/dev/null 2>&1; do
     i=$((i + 1))
     if [ $i -gt 100 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start on $DISPLAY" >&2; exit 1; fi

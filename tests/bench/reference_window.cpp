@@ -1,10 +1,10 @@
-// The yardstick of the keypad's running cost: a bare window of the keypad's
-// size with 28 children and a 30 ms timer that presents, per tick, what the
-// keypad presents on average: one copy of the whole window and 14 key-size
-// copies (every key every other tick). It composes nothing.
-// Usage: reference_window [idle]   ("idle": the same windows without the timer)
-//        reference_window one-copy K   a window K times the keypad's size, without
-//                                      children, showing one whole copy per tick
+// The floors of the keypad's running cost: a bare window of the keypad's size
+// with a 30 ms timer.
+//   floor0: the timer only;
+//   floor1: the timer, 140 pixel writes into a DIB section and one copy of the
+//           whole window per tick: the least a frame that changes every tick costs;
+//   idle:   the window without a timer, the level the others are measured above.
+// Usage: reference_window floor0|floor1|idle [K]   (K: a window K times the keypad's size)
 #include <windows.h>
 
 #include <cstdlib>
@@ -12,31 +12,25 @@
 
 namespace {
 
-constexpr int KEY = 30, KEYS = 28;
+constexpr int WRITES = 140;
 int WIDTH = 350, HEIGHT = 245;
-bool oneCopy;
 
 HDC frame;
-HWND children[KEYS];
-UINT ticks;
-
-int keyLeft(int index) { return 25 + 45 * (index / 4); }
-int keyTop(int index) { return 40 + 45 * (index % 4); }
+UINT32 *pixels;
+UINT32 seed = 1;
 
 void CALLBACK onTick(HWND window, UINT, UINT_PTR, DWORD)
 {
-    ++ticks;
+    for (int i = 0; i < WRITES; ++i) {
+        seed = seed * 214013u + 2531011u;
+        pixels[(seed >> 8) % (WIDTH * HEIGHT)] = seed;
+    }
     HDC dc = GetDC(window);
     BitBlt(dc, 0, 0, WIDTH, HEIGHT, frame, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
-    if (oneCopy)
-        return;
-    for (int i = static_cast<int>(ticks % 2); i < KEYS; i += 2) {
-        dc = GetDC(children[i]);
-        BitBlt(dc, 0, 0, KEY, KEY, frame, keyLeft(i), keyTop(i), SRCCOPY);
-        ReleaseDC(children[i], dc);
-    }
 }
+
+void CALLBACK onEmptyTick(HWND, UINT, UINT_PTR, DWORD) {}
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -57,11 +51,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int main(int argc, char **argv)
 {
-    const bool idle = argc > 1 && strcmp(argv[1], "idle") == 0;
-    oneCopy = argc > 2 && strcmp(argv[1], "one-copy") == 0;
-    if (oneCopy) {
-        WIDTH *= atoi(argv[2]);
-        HEIGHT *= atoi(argv[2]);
+    const char *mode = argc > 1 ? argv[1] : "floor1";
+    const int scale = argc > 2 ? atoi(argv[2]) : 1;
+    if (scale > 1) {
+        WIDTH *= scale;
+        HEIGHT *= scale;
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass = {};
@@ -70,24 +64,28 @@ int main(int argc, char **argv)
     windowClass.lpszClassName = L"OrvixReference";
     RegisterClassW(&windowClass);
     HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, L"OrvixReference", L"Reference",
-                                  WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, 100, 100, WIDTH, HEIGHT,
-                                  nullptr, nullptr, instance, nullptr);
-    for (int i = 0; i < (oneCopy ? 0 : KEYS); ++i)
-        children[i] = CreateWindowExW(0, L"OrvixReference", L"", WS_CHILD | WS_VISIBLE, keyLeft(i),
-                                      keyTop(i), KEY, KEY, window, nullptr, instance, nullptr);
+                                  WS_POPUP | WS_VISIBLE, 100, 100, WIDTH, HEIGHT, nullptr, nullptr,
+                                  instance, nullptr);
 
-    // A frame with something in it, so the copies carry real pixels.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = WIDTH;
+    info.bmiHeader.biHeight = -HEIGHT;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void *bits = nullptr;
     HDC windowDc = GetDC(window);
     frame = CreateCompatibleDC(windowDc);
-    HBITMAP bitmap = CreateCompatibleBitmap(windowDc, WIDTH, HEIGHT);
+    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(window, windowDc);
+    pixels = static_cast<UINT32 *>(bits);
     HGDIOBJ previous = SelectObject(frame, bitmap);
-    for (int y = 0; y < HEIGHT; y += 7)
-        for (int x = 0; x < WIDTH; x += 3)
-            SetPixel(frame, x, y, RGB(x % 256, y % 256, (x + y) % 256));
 
-    if (!idle)
+    if (strcmp(mode, "floor1") == 0)
         SetTimer(window, 1, 30, onTick);
+    else if (strcmp(mode, "floor0") == 0)
+        SetTimer(window, 1, 30, onEmptyTick);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

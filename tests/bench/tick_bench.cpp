@@ -16,6 +16,7 @@
 #include "render/animation_clock.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
+#include "render/frame_present.h"
 #include "render/key_face.h"
 #include "render/screen_scale.h"
 #include "tests/common/gdi_objects.h"
@@ -81,15 +82,22 @@ void printStepCosts(double perMicro)
     printf("  steps (mean of %d):\n", runs);
     printf("    addSkinNoise      %8.0f us\n",
            averageMicroseconds(runs, perMicro, [] { addSkinNoise(); }));
-    printf("    refreshBackBuffer %8.0f us\n",
-           averageMicroseconds(runs, perMicro, [] { refreshBackBuffer(); }));
-    printf("    drawBands         %8.0f us\n",
-           averageMicroseconds(runs, perMicro, [] { drawBands(0); }));
+    printf("    refreshBackBuffer %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               forgetBackBuffer();
+               refreshBackBuffer();
+           }));
+    printf("    drawBands         %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               forgetBackBuffer();
+               drawBands(0);
+           }));
     // The repaints as the tick makes them.
     printf("    frame body        %8.0f us\n",
            averageMicroseconds(runs, perMicro, [] { refreshFrameBody(); }));
     printf("    frame shown       %8.0f us\n",
            averageMicroseconds(runs, perMicro, [] { showFrame(keypadWindow); }));
+    presentFrame(keypadWindow);
+    printf("    frame compared, nothing to copy %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { presentFrame(keypadWindow); }));
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP face = CreateCompatibleBitmap(screen, KEY_SIZE, KEY_SIZE);

@@ -1,0 +1,135 @@
+#include "render/frame_present.h"
+
+#include <cstring>
+
+#include "app/keypad_app.h"
+#include "render/drawing_surfaces.h"
+
+namespace {
+
+// The frame as the screen last got it, kept to find what a tick changed.
+UINT32 shownFrame[KEYPAD_WIDTH * KEYPAD_HEIGHT];
+bool screenKnown;
+
+int area(const RECT &r) { return (r.right - r.left) * (r.bottom - r.top); }
+
+RECT joined(const RECT &a, const RECT &b)
+{
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+            a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+int joiningCost(const RECT &a, const RECT &b) { return area(joined(a, b)) - area(a) - area(b); }
+
+// Joining costs its extra pixels and saves one copy.
+bool cheaperJoined(const RECT &a, const RECT &b)
+{
+    return joiningCost(a, b) <= PRESENT_COPY_OVERHEAD;
+}
+
+// Two neighbouring runs become one where that adds the fewest pixels.
+void joinCheapestPair(RECT *runs, UINT &count)
+{
+    UINT best = 0;
+    for (UINT i = 1; i + 1 < count; ++i) {
+        if (joiningCost(runs[i], runs[i + 1]) < joiningCost(runs[best], runs[best + 1]))
+            best = i;
+    }
+    runs[best] = joined(runs[best], runs[best + 1]);
+    for (UINT i = best + 1; i + 1 < count; ++i)
+        runs[i] = runs[i + 1];
+    --count;
+}
+
+void findChanges(RowChange (&rows)[KEYPAD_HEIGHT])
+{
+    GdiFlush(); // every drawing into the frame is done before its memory is read
+    for (int y = 0; y < KEYPAD_HEIGHT; ++y) {
+        const UINT32 *now = FrameSurface.bits + y * KEYPAD_WIDTH;
+        const UINT32 *shown = shownFrame + y * KEYPAD_WIDTH;
+        RowChange &row = rows[y];
+        row = {KEYPAD_WIDTH, -1};
+        if (std::memcmp(now, shown, KEYPAD_WIDTH * sizeof *now) == 0)
+            continue;
+        row.first = 0;
+        while (now[row.first] == shown[row.first])
+            ++row.first;
+        row.last = KEYPAD_WIDTH - 1;
+        while (now[row.last] == shown[row.last])
+            --row.last;
+    }
+}
+
+void remember(const RECT &r)
+{
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(shownFrame + y * KEYPAD_WIDTH + r.left,
+                    FrameSurface.bits + y * KEYPAD_WIDTH + r.left,
+                    (r.right - r.left) * sizeof *shownFrame);
+}
+
+} // namespace
+
+PresentPlan planPresent(const RowChange *rows, int width, int height, bool known)
+{
+    PresentPlan plan = {};
+    if (!known) {
+        plan.count = 1;
+        plan.areas[0] = {0, 0, width, height};
+        return plan;
+    }
+    // Runs of changed rows, each joined with the next row where that is cheaper.
+    // One more slot than kept, so that a run too many is joined with its neighbour.
+    RECT runs[PRESENT_AREA_MAX + 1];
+    UINT count = 0;
+    for (int y = 0; y < height; ++y) {
+        if (rows[y].first > rows[y].last)
+            continue;
+        const RECT row = {rows[y].first, y, rows[y].last + 1, y + 1};
+        if (count > 0 && cheaperJoined(runs[count - 1], row)) {
+            runs[count - 1] = joined(runs[count - 1], row);
+            continue;
+        }
+        if (count == PRESENT_AREA_MAX + 1)
+            joinCheapestPair(runs, count);
+        runs[count++] = row;
+    }
+    if (count == 0)
+        return plan;
+    while (count > PRESENT_AREA_MAX)
+        joinCheapestPair(runs, count);
+    RECT all = runs[0];
+    int separate = 0;
+    for (UINT i = 0; i < count; ++i) {
+        all = joined(all, runs[i]);
+        separate += area(runs[i]) + PRESENT_COPY_OVERHEAD;
+    }
+    if (area(all) + PRESENT_COPY_OVERHEAD <= separate) {
+        plan.count = 1;
+        plan.areas[0] = all;
+        return plan;
+    }
+    plan.count = count;
+    for (UINT i = 0; i < count; ++i)
+        plan.areas[i] = runs[i];
+    return plan;
+}
+
+void presentFrame(HWND window)
+{
+    if (!FrameSurface.bits) { // nothing to compare: show it all, as always
+        showFrame(window);
+        return;
+    }
+    RowChange rows[KEYPAD_HEIGHT] = {};
+    if (screenKnown)
+        findChanges(rows);
+    const PresentPlan plan = planPresent(rows, KEYPAD_WIDTH, KEYPAD_HEIGHT, screenKnown);
+    for (UINT i = 0; i < plan.count; ++i) {
+        showFrame(window, plan.areas[i]);
+        remember(plan.areas[i]);
+    }
+    screenKnown = true;
+}
+
+void forgetShownFrame() { screenKnown = false; }

@@ -1,0 +1,34 @@
+// Putting the composed frame on the screen: only what changed since the screen
+// last got it, and nothing when nothing changed.
+#pragma once
+
+#include <windows.h>
+
+constexpr UINT PRESENT_AREA_MAX = 4;
+// What one copy onto the window costs beyond its pixels, counted in pixels:
+// about 30 us of calls and round trips, as much as 16 rows of the keypad.
+constexpr int PRESENT_COPY_OVERHEAD = 16 * 350;
+
+// The columns first to last of one frame row differ from the screen; first > last: none.
+struct RowChange {
+    int first;
+    int last;
+};
+
+struct PresentPlan {
+    UINT count; // 0: the screen already shows the frame
+    RECT areas[PRESENT_AREA_MAX];
+};
+
+// Which areas of a width x height frame to copy so that the screen shows it:
+// runs of changed rows, two runs joined where one copy is cheaper than two,
+// all of them in one copy where that is cheaper or more would be needed; the
+// whole frame when the screen's content is not known.
+PresentPlan planPresent(const RowChange *rows, int width, int height, bool screenKnown);
+
+// Shows FrameSurface: compares it with what the screen got last and copies
+// the areas planPresent gives.
+void presentFrame(HWND window);
+// The screen may no longer show what it got (the system repainted, the window
+// was hidden or is new): the next present copies the whole frame.
+void forgetShownFrame();
