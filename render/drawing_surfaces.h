@@ -44,7 +44,7 @@ inline UINT32 pixelWord(COLORREF colour)
 // not be made takes no pixel, as SetPixel on a null DC would.
 inline void writePixel(const Surface &surface, int x, int y, COLORREF colour)
 {
-    if (surface.bits)
+    if (surface.bits && surface.bitmap) // no bitmap, no memory behind the pointer
         surface.bits[y * surface.width + x] = pixelWord(colour);
 }
 

@@ -117,6 +117,8 @@ PresentPlan planPresent(const RowChange *rows, int width, int height, bool known
 
 void presentFrame(HWND window)
 {
+    if (!frameCanBeWhole())
+        return; // the screen keeps the last whole frame
     if (!FrameSurface.bits) { // nothing to compare: show it all, as always
         showFrame(window);
         return;
