@@ -109,7 +109,8 @@ void refreshTargetWindow()
     // otherwise become the target and be gone by the next click.
     HWND foreground = GetForegroundWindow();
     DWORD process = 0;
-    GetWindowThreadProcessId(foreground, &process);
-    if (IsWindow(foreground) && process != GetCurrentProcessId())
+    // No thread for what is not a window; asking IsWindow too would cost one
+    // more round trip to the window server.
+    if (GetWindowThreadProcessId(foreground, &process) != 0 && process != GetCurrentProcessId())
         targetWindow = foreground;
 }

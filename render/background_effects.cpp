@@ -41,12 +41,23 @@ void addSkinNoise()
     if (hoverMode == HOVER_OFF)
         return;
     GdiFlush(); // no copy from the skin is pending while its memory changes
+    // A pixel's three draws (x, y, grey) are nextRandom's next three numbers,
+    // each taken straight from the state before them instead of one after the
+    // other, so the multiplications need not wait on each other.
+    constexpr UINT32 A1 = RANDOM_MULTIPLIER, C1 = RANDOM_INCREMENT;
+    constexpr UINT32 A2 = A1 * A1, C2 = A1 * C1 + C1;
+    constexpr UINT32 A3 = A1 * A2, C3 = A1 * C2 + C1;
+    UINT32 *skin = SkinSurface.bits && SkinSurface.bitmap ? SkinSurface.bits : nullptr;
+    UINT32 state = randomState;
     for (UINT i = 0; i < NOISE_PIXELS; ++i) {
-        int x = static_cast<int>(nextRandom() % KEYPAD_WIDTH);
-        int y = static_cast<int>(nextRandom() % KEYPAD_HEIGHT);
-        UINT grey = nextRandom() & 0x3F;
-        writePixel(SkinSurface, x, y, grey * 0x010101);
+        const UINT x = randomNumber(state * A1 + C1) % KEYPAD_WIDTH;
+        const UINT y = randomNumber(state * A2 + C2) % KEYPAD_HEIGHT;
+        state = state * A3 + C3;
+        const UINT grey = randomNumber(state) & 0x3F;
+        if (skin)
+            skin[y * SkinSurface.width + x] = grey * 0x010101; // a grey reads the same either way
     }
+    randomState = state;
     ++skinChanges;
 }
 
@@ -59,6 +70,7 @@ void refreshBackBuffer()
     if (held.known && held.skinCopied == skinChanges && !held.sparkles && !sparkles)
         return;
     BitBlt(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, SkinSurface.dc, 0, 0, SRCCOPY);
+    noteBackBufferChanged();
     held = BackBufferContent{};
     held.known = true;
     held.skinCopied = skinChanges;
@@ -81,12 +93,10 @@ void drawBands(UINT offset)
     if (held.known && held.banded && held.bandFill == fill && held.bandRectangles == rectangles &&
         (!rectangles || held.bandOffset == offset))
         return;
-    HDC band = BandSurface.dc;
-    SelectObject(band, GetStockObject(DC_BRUSH));
-    SetDCBrushColor(band, fill);
-    PatBlt(band, 0, 0, KEYPAD_WIDTH, BAND_HEIGHT, PATCOPY);
-
+    fillSurface(BandSurface, fill);
     if (rectangles) {
+        HDC band = BandSurface.dc;
+        SelectObject(band, GetStockObject(DC_BRUSH));
         SelectObject(band, GetStockObject(DC_PEN));
         int lefts[BAND_RECT_MAX];
         UINT count = bandRectangleLefts(offset, lefts);
@@ -98,8 +108,10 @@ void drawBands(UINT offset)
     }
 
     // The ornament's black lines take the band; elsewhere the frame stays.
-    maskedCopy(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, BAND_HEIGHT, band, BandMask);
-    maskedCopy(BackBuffer.dc, 0, BOTTOM_BAND_TOP, KEYPAD_WIDTH, BAND_HEIGHT, band, BandMask);
+    maskedCopy(BackBuffer, 0, 0, KEYPAD_WIDTH, BAND_HEIGHT, BandSurface, BandMask, BandMaskBits);
+    maskedCopy(BackBuffer, 0, BOTTOM_BAND_TOP, KEYPAD_WIDTH, BAND_HEIGHT, BandSurface, BandMask,
+               BandMaskBits);
+    noteBackBufferChanged();
     held.banded = true;
     held.bandFill = fill;
     held.bandRectangles = rectangles;

@@ -1,7 +1,11 @@
 #include "render/drawing_surfaces.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/keypad_app.h"
 #include "keys/key_table.h"
+#include "render/frame_present.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
@@ -14,8 +18,13 @@ Surface FaceSurface;
 HDC MaskSurface;
 Surface FrameSurface;
 HRGN BodyRegion;
+MaskBits BandMaskBits;
+MaskBits GlyphMaskBits[KEY_COUNT];
 
 namespace {
+
+// The frame's body holds the back buffer as it was at the last copy.
+bool bodyCurrent;
 
 HBITMAP loadBitmap(UINT id)
 {
@@ -46,6 +55,13 @@ void makeSection(Surface &surface, HDC windowDc, int width, int height)
     surface.bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     surface.bits = surface.bitmap ? static_cast<UINT32 *>(bits) : nullptr;
     surface.width = width;
+    surface.height = height;
+}
+
+bool inside(const Surface &surface, int x, int y, int width, int height)
+{
+    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x + width <= surface.width &&
+           y + height <= surface.height;
 }
 
 void release(Surface &surface)
@@ -57,6 +73,47 @@ void release(Surface &surface)
 }
 
 } // namespace
+
+void freeMaskBits(MaskBits &bits)
+{
+    if (bits.white)
+        HeapFree(GetProcessHeap(), 0, bits.white);
+    bits = MaskBits{};
+}
+
+void readMaskBits(HDC dc, HBITMAP mask, MaskBits &bits)
+{
+    freeMaskBits(bits);
+    BITMAP header = {};
+    if (!mask || !GetObjectW(mask, sizeof header, &header) || header.bmBitsPixel != 1)
+        return;
+    const int width = header.bmWidth;
+    const int height = header.bmHeight;
+    struct {
+        BITMAPINFO info;
+        RGBQUAD secondColour; // a monochrome bitmap's table has two
+    } mono = {topDownInfo(width, height), {}};
+    mono.info.bmiHeader.biBitCount = 1;
+    const SIZE_T stride = (width + 31) / 32 * 4;
+    const SIZE_T pixels = static_cast<SIZE_T>(width) * height;
+    HANDLE heap = GetProcessHeap();
+    BYTE *rows = static_cast<BYTE *>(HeapAlloc(heap, 0, stride * height));
+    UINT32 *white = static_cast<UINT32 *>(HeapAlloc(heap, 0, pixels * sizeof *white));
+    if (rows && white &&
+        GetDIBits(dc, mask, 0, height, rows, &mono.info, DIB_RGB_COLORS) == height) {
+        // A monochrome bitmap's bits: 0 takes the text colour (black), 1 the background (white).
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                white[y * width + x] = (rows[y * stride + x / 8] >> (7 - x % 8) & 1) ? ~0u : 0u;
+        }
+        bits = {mask, width, height, white};
+        white = nullptr;
+    }
+    if (rows)
+        HeapFree(heap, 0, rows);
+    if (white)
+        HeapFree(heap, 0, white);
+}
 
 HDC createDrawingSurfaces(HWND window)
 {
@@ -82,7 +139,7 @@ HDC createDrawingSurfaces(HWND window)
 
     BandMask = loadBitmap(IDB_BAND_MASK);
 
-    BandSurface.bitmap = CreateCompatibleBitmap(windowDc, KEYPAD_WIDTH, BAND_HEIGHT);
+    makeSection(BandSurface, windowDc, KEYPAD_WIDTH, BAND_HEIGHT);
     BandSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(BandSurface);
 
@@ -90,16 +147,21 @@ HDC createDrawingSurfaces(HWND window)
     TileSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(TileSurface);
 
-    FaceSurface.bitmap = CreateCompatibleBitmap(windowDc, KEY_SIZE, KEY_SIZE);
+    makeSection(FaceSurface, windowDc, KEY_SIZE, KEY_SIZE);
     FaceSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(FaceSurface);
 
     MaskSurface = CreateCompatibleDC(windowDc);
+    readMaskBits(windowDc, BandMask, BandMaskBits);
+    for (UINT i = 0; i < KEY_COUNT; ++i)
+        readMaskBits(windowDc, keyTable[i].glyph, GlyphMaskBits[i]);
 
     makeSection(FrameSurface, windowDc, KEYPAD_WIDTH, KEYPAD_HEIGHT);
     FrameSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(FrameSurface);
     BitBlt(FrameSurface.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, BackBuffer.dc, 0, 0, SRCCOPY);
+    bodyCurrent = true;
+    noteFrameChanged();
 
     BodyRegion = CreateRectRgn(0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT);
     HRGN key = CreateRectRgn(0, 0, 0, 0);
@@ -125,6 +187,9 @@ void releaseDrawingSurfaces()
     release(FrameSurface);
     DeleteObject(BodyRegion);
     BodyRegion = nullptr;
+    freeMaskBits(BandMaskBits);
+    for (MaskBits &glyph : GlyphMaskBits)
+        freeMaskBits(glyph);
 }
 
 void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source, HBITMAP mask)
@@ -147,7 +212,56 @@ void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source
     SelectObject(MaskSurface, previous);
 }
 
+void maskedCopy(Surface &destination, int x, int y, int width, int height, const Surface &source,
+                HBITMAP mask, const MaskBits &bits)
+{
+    if (!mask || bits.from != mask || bits.width < width || bits.height < height ||
+        !memoryAtHand(destination) || !memoryAtHand(source) ||
+        !inside(destination, x, y, width, height) || !inside(source, 0, 0, width, height)) {
+        maskedCopy(destination.dc, x, y, width, height, source.dc, mask);
+        return;
+    }
+    GdiFlush(); // both surfaces' drawing is done before their memory is used
+    for (int row = 0; row < height; ++row) {
+        UINT32 *to = destination.bits + (y + row) * destination.width + x;
+        const UINT32 *from = source.bits + row * source.width;
+        const UINT32 *white = bits.white + row * bits.width;
+        for (int column = 0; column < width; ++column)
+            to[column] = (to[column] & white[column]) | (from[column] & ~white[column]);
+    }
+}
+
+void copyArea(Surface &destination, int x, int y, int width, int height, const Surface &source,
+              int sourceX, int sourceY)
+{
+    if (!memoryAtHand(destination) || !memoryAtHand(source) ||
+        !inside(destination, x, y, width, height) ||
+        !inside(source, sourceX, sourceY, width, height)) {
+        BitBlt(destination.dc, x, y, width, height, source.dc, sourceX, sourceY, SRCCOPY);
+        return;
+    }
+    GdiFlush();
+    for (int row = 0; row < height; ++row)
+        std::memcpy(destination.bits + (y + row) * destination.width + x,
+                    source.bits + (sourceY + row) * source.width + sourceX,
+                    width * sizeof *destination.bits);
+}
+
+void fillSurface(Surface &surface, COLORREF colour)
+{
+    if (!memoryAtHand(surface)) {
+        SelectObject(surface.dc, GetStockObject(DC_BRUSH));
+        SetDCBrushColor(surface.dc, colour);
+        PatBlt(surface.dc, 0, 0, surface.width, surface.height, PATCOPY);
+        return;
+    }
+    GdiFlush();
+    std::fill_n(surface.bits, surface.width * surface.height, pixelWord(colour));
+}
+
 bool surfaceMade(const Surface &surface) { return surface.dc && surface.bitmap; }
+
+bool memoryAtHand(const Surface &surface) { return surfaceMade(surface) && surface.bits; }
 
 bool keyFaceCanBeWhole()
 {
@@ -180,8 +294,14 @@ void paintKeypad(HWND window)
     EndPaint(window, &ps);
 }
 
+void noteBackBufferChanged() { bodyCurrent = false; }
+
 void refreshFrameBody()
 {
+    if (bodyCurrent)
+        return;
+    bodyCurrent = true;
+    noteFrameChanged();
     SelectClipRgn(FrameSurface.dc, BodyRegion);
     BitBlt(FrameSurface.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, BackBuffer.dc, 0, 0, SRCCOPY);
     SelectClipRgn(FrameSurface.dc, nullptr);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "app/keypad_app.h"
+#include "keys/key_table.h"
 
 struct Surface {
     HDC dc;
@@ -14,6 +15,7 @@ struct Surface {
     // Top-down rows of `width` 32-bit words, each 0x00RRGGBB; null otherwise.
     UINT32 *bits;
     int width;
+    int height;
 };
 
 constexpr int BAND_HEIGHT = 25;
@@ -33,6 +35,24 @@ extern HDC MaskSurface; // holds a glyph or the band mask only for the length of
 // frame on screen is ever half drawn.
 extern Surface FrameSurface;
 extern HRGN BodyRegion; // the client area less the 28 key squares
+
+// A monochrome mask read into memory, so that a masked copy between surfaces
+// whose memory can be written is a loop instead of three GDI copies.
+struct MaskBits {
+    HBITMAP from; // the mask read; null when it could not be read
+    int width;
+    int height;
+    // A word a pixel, rows top down: all ones where the mask is white (the
+    // destination stays), zero where it is black (the source is copied).
+    UINT32 *white;
+};
+// Reads a monochrome bitmap's bits into memory of its own; anything else
+// leaves bits empty (from null). Either way freeMaskBits lets them go.
+void readMaskBits(HDC dc, HBITMAP mask, MaskBits &bits);
+void freeMaskBits(MaskBits &bits);
+// Read when the surfaces are made: the band mask, and each key's glyph as it was then.
+extern MaskBits BandMaskBits;
+extern MaskBits GlyphMaskBits[KEY_COUNT];
 
 // A COLORREF (0x00BBGGRR) as a word of a DIB section (0x00RRGGBB).
 inline UINT32 pixelWord(COLORREF colour)
@@ -55,6 +75,10 @@ constexpr DWORD MASKED_COPY_ROP = 0xCCAA0029;
 // 0 (black) the source is copied, where it is 1 (white) the destination stays.
 // A null mask leaves the destination as it is.
 void maskedCopy(HDC destination, int x, int y, int width, int height, HDC source, HBITMAP mask);
+// The same pixels, written as memory when both surfaces have theirs and bits
+// holds this very mask; through the DCs otherwise.
+void maskedCopy(Surface &destination, int x, int y, int width, int height, const Surface &source,
+                HBITMAP mask, const MaskBits &bits);
 
 // Returns the keypad window's device context, still held: the caller sets the
 // palette and then releases it.
@@ -62,16 +86,30 @@ HDC createDrawingSurfaces(HWND window);
 void releaseDrawingSurfaces();
 // True when the surface and its bitmap were both made.
 bool surfaceMade(const Surface &surface);
+// True when it was made and its pixels can be written as memory.
+bool memoryAtHand(const Surface &surface);
 // True when every surface a frame is composed from was made: a frame missing
 // one would show a DC's default 1 x 1 bitmap or a half-drawn picture.
 bool frameCanBeWhole();
 // True when a key's face can be composed whole for its own paint.
 bool keyFaceCanBeWhole();
 
+// BitBlt's SRCCOPY from one surface to another, and PatBlt's fill of a whole
+// surface with one colour: written as memory when the surfaces have theirs, a
+// GDI call otherwise, with the same pixels.
+void copyArea(Surface &destination, int x, int y, int width, int height, const Surface &source,
+              int sourceX, int sourceY);
+void fillSurface(Surface &surface, COLORREF colour);
+
+// Whatever writes the back buffer says so: the frame's body is copied from
+// it again only then.
+void noteBackBufferChanged();
+
 // Copies the whole back buffer onto the keypad window's client area.
 void drawKeypad(HWND window, HDC dc);
 void paintKeypad(HWND window);
-// The back buffer's body into FrameSurface; the key squares keep their faces.
+// The back buffer's body into FrameSurface, when the back buffer changed since
+// the last copy; the key squares keep their faces.
 void refreshFrameBody();
 constexpr RECT WHOLE_FRAME = {0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT};
 // What the clock does instead of invalidating and updating the keypad and its

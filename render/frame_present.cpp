@@ -10,6 +10,7 @@ namespace {
 // The frame as the screen last got it, kept to find what a tick changed.
 UINT32 shownFrame[KEYPAD_WIDTH * KEYPAD_HEIGHT];
 bool screenKnown;
+bool frameWritten; // since the last present: only then can the two differ
 
 int area(const RECT &r) { return (r.right - r.left) * (r.bottom - r.top); }
 
@@ -41,12 +42,14 @@ void joinCheapestPair(RECT *runs, UINT &count)
     --count;
 }
 
+// Also takes the changed pixels as shown: the present that follows copies
+// every one of them.
 void findChanges(RowChange (&rows)[KEYPAD_HEIGHT])
 {
     GdiFlush(); // every drawing into the frame is done before its memory is read
     for (int y = 0; y < KEYPAD_HEIGHT; ++y) {
         const UINT32 *now = FrameSurface.bits + y * KEYPAD_WIDTH;
-        const UINT32 *shown = shownFrame + y * KEYPAD_WIDTH;
+        UINT32 *shown = shownFrame + y * KEYPAD_WIDTH;
         RowChange &row = rows[y];
         row = {KEYPAD_WIDTH, -1};
         if (std::memcmp(now, shown, KEYPAD_WIDTH * sizeof *now) == 0)
@@ -57,15 +60,8 @@ void findChanges(RowChange (&rows)[KEYPAD_HEIGHT])
         row.last = KEYPAD_WIDTH - 1;
         while (now[row.last] == shown[row.last])
             --row.last;
+        std::memcpy(shown + row.first, now + row.first, (row.last - row.first + 1) * sizeof *shown);
     }
-}
-
-void remember(const RECT &r)
-{
-    for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(shownFrame + y * KEYPAD_WIDTH + r.left,
-                    FrameSurface.bits + y * KEYPAD_WIDTH + r.left,
-                    (r.right - r.left) * sizeof *shownFrame);
 }
 
 } // namespace
@@ -119,19 +115,25 @@ void presentFrame(HWND window)
 {
     if (!frameCanBeWhole())
         return; // the screen keeps the last whole frame
+
     if (!FrameSurface.bits) { // nothing to compare: show it all, as always
         showFrame(window);
         return;
     }
+    if (screenKnown && !frameWritten)
+        return; // the still picture costs no comparing
     RowChange rows[KEYPAD_HEIGHT] = {};
     if (screenKnown)
         findChanges(rows);
     const PresentPlan plan = planPresent(rows, KEYPAD_WIDTH, KEYPAD_HEIGHT, screenKnown);
-    for (UINT i = 0; i < plan.count; ++i) {
+    for (UINT i = 0; i < plan.count; ++i)
         showFrame(window, plan.areas[i]);
-        remember(plan.areas[i]);
-    }
+    if (!screenKnown)
+        std::memcpy(shownFrame, FrameSurface.bits, sizeof shownFrame);
     screenKnown = true;
+    frameWritten = false;
 }
 
 void forgetShownFrame() { screenKnown = false; }
+
+void noteFrameChanged() { frameWritten = true; }

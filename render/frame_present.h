@@ -32,3 +32,5 @@ void presentFrame(HWND window);
 // The screen may no longer show what it got (the system repainted, the window
 // was hidden or is new): the next present copies the whole frame.
 void forgetShownFrame();
+// Whatever writes FrameSurface says so; a present after none copies nothing.
+void noteFrameChanged();

@@ -36,12 +36,57 @@ void drawFigure(HDC dc, const KeyFacePlan &plan)
     }
 }
 
+// The pixels one outline figure or chord mesh covers. A line's pixels depend
+// on neither its colour nor what lies beneath it, so GDI draws each figure
+// once and every key that shows it in a tick takes them as memory.
+struct FigurePixels {
+    bool made;
+    int vertexCount;
+    UINT rotation;
+    bool mesh;
+    UINT count;
+    UINT16 at[KEY_SIZE * KEY_SIZE]; // row * KEY_SIZE + column
+};
+
+// Enough for a tick's figures (one a key group, the hovered key's, a mesh)
+// and the six meshes of a press and release.
+constexpr UINT FIGURES_KEPT = 16;
+FigurePixels figuresKept[FIGURES_KEPT];
+UINT nextFigureSlot;
+
+// Null when FaceSurface has no memory to take the pixels.
+const FigurePixels *figurePixels(const KeyFacePlan &plan)
+{
+    if (!memoryAtHand(FaceSurface) || FaceSurface.width != KEY_SIZE ||
+        FaceSurface.height != KEY_SIZE)
+        return nullptr;
+    for (const FigurePixels &kept : figuresKept) {
+        if (kept.made && kept.vertexCount == plan.vertexCount && kept.rotation == plan.rotation &&
+            kept.mesh == plan.mesh)
+            return &kept;
+    }
+    FigurePixels &figure = figuresKept[nextFigureSlot];
+    nextFigureSlot = (nextFigureSlot + 1) % FIGURES_KEPT;
+    fillSurface(FaceSurface, RGB(0, 0, 0));
+    KeyFacePlan white = plan;
+    white.pen = RGB(255, 255, 255);
+    drawFigure(FaceSurface.dc, white);
+    GdiFlush();
+    figure.count = 0;
+    for (UINT i = 0; i < KEY_SIZE * KEY_SIZE; ++i) {
+        if (FaceSurface.bits[i])
+            figure.at[figure.count++] = static_cast<UINT16>(i);
+    }
+    figure.made = true;
+    figure.vertexCount = plan.vertexCount;
+    figure.rotation = plan.rotation;
+    figure.mesh = plan.mesh;
+    return &figure;
+}
+
 void prepareTile(const KeyFacePlan &plan)
 {
-    HDC tile = TileSurface.dc;
-    SelectObject(tile, GetStockObject(DC_BRUSH));
-    SetDCBrushColor(tile, plan.fill);
-    PatBlt(tile, 0, 0, KEY_SIZE, KEY_SIZE, PATCOPY);
+    fillSurface(TileSurface, plan.fill);
     if (!plan.speckled)
         return;
     GdiFlush(); // the fill is done before the tile's memory is written
@@ -136,13 +181,21 @@ void composeKeyFace(UINT index)
 {
     KeyEntry &key = keyTable[index];
     KeyFacePlan plan = planKeyFace(key.anim, key.animSteps, key.group);
-    HDC face = FaceSurface.dc;
-    BitBlt(face, 0, 0, KEY_SIZE, KEY_SIZE, BackBuffer.dc, key.x, key.y, SRCCOPY);
-    drawFigure(face, plan);
+    const FigurePixels *figure = figurePixels(plan); // drawn in FaceSurface when new
+    copyArea(FaceSurface, 0, 0, KEY_SIZE, KEY_SIZE, BackBuffer, key.x, key.y);
+    if (figure) {
+        GdiFlush(); // the background is in before its memory is written
+        const UINT32 pen = pixelWord(plan.pen);
+        for (UINT i = 0; i < figure->count; ++i)
+            FaceSurface.bits[figure->at[i]] = pen;
+    } else {
+        drawFigure(FaceSurface.dc, plan);
+    }
     prepareTile(plan);
-    maskedCopy(face, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface.dc, key.glyph);
+    maskedCopy(FaceSurface, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface, key.glyph, GlyphMaskBits[index]);
     // The clock's next frame shows the key as it is now, whoever painted it.
-    BitBlt(FrameSurface.dc, key.x, key.y, KEY_SIZE, KEY_SIZE, face, 0, 0, SRCCOPY);
+    copyArea(FrameSurface, key.x, key.y, KEY_SIZE, KEY_SIZE, FaceSurface, 0, 0);
+    noteFrameChanged();
     key.anim = plan.state;
     key.animSteps = plan.counter;
 }

@@ -26,9 +26,3 @@ void initPalette()
     for (UINT i = 0; i < 15; ++i)
         palette.GroupShades[i] = shades[i];
 }
-
-UINT nextRandom()
-{
-    randomState = randomState * 214013u + 2531011u;
-    return (randomState >> 16) & 0x7FFF;
-}

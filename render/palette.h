@@ -22,4 +22,12 @@ extern Palette palette;
 extern UINT32 randomState; // 1 at process start, never reseeded
 
 void initPalette();
-UINT nextRandom(); // 0 to 32767
+constexpr UINT32 RANDOM_MULTIPLIER = 214013u;
+constexpr UINT32 RANDOM_INCREMENT = 2531011u;
+// The number a state gives: 0 to 32767.
+constexpr UINT randomNumber(UINT32 state) { return (state >> 16) & 0x7FFF; }
+inline UINT nextRandom()
+{
+    randomState = randomState * RANDOM_MULTIPLIER + RANDOM_INCREMENT;
+    return randomNumber(randomState);
+}

@@ -13,6 +13,7 @@
 #include "app/keypad_app.h"
 #include "keys/key_table.h"
 #include "keys/key_windows.h"
+#include "keys/keystroke.h"
 #include "render/animation_clock.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
@@ -54,7 +55,9 @@ void pointAt(const PointerState &state)
     hoverMode = effectsEnabled ? state.mode : HOVER_OFF;
 }
 
-void tick(UINT32 n, const PointerState &state)
+// The button messages of a key held and let go, between ticks as they come:
+// their handlers are not the tick's cost.
+void pressOrRelease(UINT32 n, const PointerState &state)
 {
     if (state.pressing && n % 10 == 0) {
         onKeyPress(9); // digit 5, under the pointer
@@ -62,6 +65,11 @@ void tick(UINT32 n, const PointerState &state)
     } else if (state.pressing && n % 10 == 5) {
         onKeyRelease(9);
     }
+}
+
+void tick(UINT32 n, const PointerState &state)
+{
+    pressOrRelease(n, state);
     onAnimationTick(keypadWindow, WM_TIMER, ANIMATION_TIMER_ID, 0);
 }
 
@@ -90,14 +98,23 @@ void printStepCosts(double perMicro)
                forgetBackBuffer();
                drawBands(0);
            }));
+    printf("    pointer test      %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { updateHoverMode(keypadWindow); }));
+    printf("    target refresh    %8.0f us\n",
+           averageMicroseconds(runs, perMicro, [] { refreshTargetWindow(); }));
     // The repaints as the tick makes them.
-    printf("    frame body        %8.0f us\n",
-           averageMicroseconds(runs, perMicro, [] { refreshFrameBody(); }));
+    printf("    frame body        %8.0f us\n", averageMicroseconds(runs, perMicro, [] {
+               noteBackBufferChanged(); // as after a refresh: the body is copied
+               refreshFrameBody();
+           }));
     printf("    frame shown       %8.0f us\n",
            averageMicroseconds(runs, perMicro, [] { showFrame(keypadWindow); }));
     presentFrame(keypadWindow);
     printf("    frame compared, nothing to copy %8.0f us\n",
-           averageMicroseconds(runs, perMicro, [] { presentFrame(keypadWindow); }));
+           averageMicroseconds(runs, perMicro, [] {
+               noteFrameChanged(); // as after a write: the frame is compared
+               presentFrame(keypadWindow);
+           }));
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP face = CreateCompatibleBitmap(screen, KEY_SIZE, KEY_SIZE);
@@ -212,8 +229,9 @@ int main(int argc, char **argv)
         times.reserve(ticksPerState);
         for (int i = 0; i < ticksPerState; ++i) {
             LARGE_INTEGER start, end;
+            pressOrRelease(++n, state);
             QueryPerformanceCounter(&start);
-            tick(++n, state);
+            onAnimationTick(keypadWindow, WM_TIMER, ANIMATION_TIMER_ID, 0);
             QueryPerformanceCounter(&end);
             times.push_back((end.QuadPart - start.QuadPart) / perMicro);
             pumpMessages();

@@ -1,7 +1,9 @@
 // The keypad copies glyphs and bands through their masks with three plain
-// copies; they must give exactly the pixels of MaskBlt with the same masks.
+// copies, or as memory between surfaces whose memory it has; both must give
+// exactly the pixels of MaskBlt with the same masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "render/drawing_surfaces.h"
@@ -40,6 +42,39 @@ std::vector<UINT32> pixelsOf(const Canvas &c)
     for (UINT32 &p : pixels)
         p &= 0xFFFFFF;
     return pixels;
+}
+
+// A surface as the keypad makes them: a 32-bit top-down DIB section.
+Surface makeSurface(HDC screen, const std::vector<UINT32> &pixels)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    Surface s = {};
+    void *bits = nullptr;
+    s.bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    s.bits = static_cast<UINT32 *>(bits);
+    s.width = W;
+    s.height = H;
+    s.dc = CreateCompatibleDC(screen);
+    s.previous = SelectObject(s.dc, s.bitmap);
+    std::copy(pixels.begin(), pixels.end(), s.bits);
+    return s;
+}
+
+std::vector<UINT32> pixelsOf(const Surface &s)
+{
+    GdiFlush();
+    std::vector<UINT32> pixels(s.bits, s.bits + W * H);
+    for (UINT32 &p : pixels)
+        p &= 0xFFFFFF;
+    return pixels;
+}
+
+void destroy(Surface &s)
+{
+    SelectObject(s.dc, s.previous);
+    DeleteObject(s.bitmap);
+    DeleteDC(s.dc);
 }
 
 void destroy(Canvas &c)
@@ -84,29 +119,44 @@ class MaskedCopy : public testing::Test {
         ReleaseDC(nullptr, screen);
     }
 
-    // The destination after MaskBlt and after maskedCopy, from the same start.
+    // The destination after MaskBlt, after maskedCopy through the DCs and after
+    // maskedCopy between surfaces, each from the same start. bitsOf is the
+    // mask whose bits the surfaces' copy is given.
     void compare(HBITMAP mask, bool expectChange, int width = W, int height = H,
-                 bool withSource = true)
+                 bool withSource = true, HBITMAP bitsOf = nullptr)
     {
         Canvas source = makeCanvas(screen, noise(7));
         HDC sourceDc = withSource ? source.dc : nullptr;
         Canvas viaMaskBlt = makeCanvas(screen, noise(11));
         Canvas viaCopies = makeCanvas(screen, noise(11));
+        Surface sourceSurface = makeSurface(screen, noise(7));
+        Surface viaMemory = makeSurface(screen, noise(11));
+        const HDC sourceSurfaceDc = sourceSurface.dc;
+        if (!withSource)
+            sourceSurface.dc = nullptr;
         const std::vector<UINT32> before = pixelsOf(viaCopies);
 
         MaskBlt(viaMaskBlt.dc, 0, 0, width, height, sourceDc, 0, 0, mask, 0, 0, MASKED_COPY_ROP);
         maskedCopy(viaCopies.dc, 0, 0, width, height, sourceDc, mask);
+        MaskBits bits = {};
+        readMaskBits(screen, bitsOf ? bitsOf : mask, bits);
+        maskedCopy(viaMemory, 0, 0, width, height, sourceSurface, mask, bits);
+        freeMaskBits(bits);
 
         const std::vector<UINT32> want = pixelsOf(viaMaskBlt);
-        const std::vector<UINT32> got = pixelsOf(viaCopies);
-        int differing = 0;
-        for (int i = 0; i < W * H; ++i)
-            differing += want[i] != got[i];
-        EXPECT_EQ(differing, 0) << "pixels unlike MaskBlt";
-        EXPECT_EQ(got != before, expectChange);
+        for (const std::vector<UINT32> &got : {pixelsOf(viaCopies), pixelsOf(viaMemory)}) {
+            int differing = 0;
+            for (int i = 0; i < W * H; ++i)
+                differing += want[i] != got[i];
+            EXPECT_EQ(differing, 0) << "pixels unlike MaskBlt";
+            EXPECT_EQ(got != before, expectChange);
+        }
+        sourceSurface.dc = sourceSurfaceDc;
         destroy(source);
         destroy(viaMaskBlt);
         destroy(viaCopies);
+        destroy(sourceSurface);
+        destroy(viaMemory);
     }
 
     HDC screen = nullptr;
@@ -138,6 +188,20 @@ TEST_F(MaskedCopy, GivesThePixelsOfMaskBltForEveryKeyGlyph)
 }
 
 TEST_F(MaskedCopy, WithoutAMaskLeavesTheDestination) { compare(nullptr, false); }
+
+// Bits read from another mask, or none at all, are not used: the copy goes
+// through the DCs with the mask it was given.
+TEST_F(MaskedCopy, BitsOfAnotherMaskAreNotUsed)
+{
+    HBITMAP mask = noiseMask(5);
+    HBITMAP other = noiseMask(6);
+    compare(mask, true, W, H, true, other);
+    HBITMAP colour = CreateCompatibleBitmap(screen, W, H); // not monochrome: no bits
+    compare(mask, true, W, H, true, colour);
+    DeleteObject(colour);
+    DeleteObject(other);
+    DeleteObject(mask);
+}
 
 TEST_F(MaskedCopy, WithoutASourceLeavesTheDestination)
 {
