@@ -22,6 +22,7 @@ extern Palette palette;
 extern UINT32 randomState; // 1 at process start, never reseeded
 
 void initPalette();
+
 constexpr UINT32 RANDOM_MULTIPLIER = 214013u;
 constexpr UINT32 RANDOM_INCREMENT = 2531011u;
 // The number a state gives: 0 to 32767.
