@@ -46,6 +46,30 @@ long long overlap(int start, int length, LONG low, LONG high)
     return to - from;
 }
 
+// One value under the keypad's key, read into data (length in, length out);
+// false when the key or the value cannot be read, or the value is longer.
+bool readValue(const wchar_t *name, DWORD *type, BYTE *data, DWORD &length)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    // A longer value fails with ERROR_MORE_DATA.
+    const LONG result = RegQueryValueExW(key, name, nullptr, type, data, &length);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+int writeValue(const wchar_t *name, DWORD type, const BYTE *data, DWORD size)
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return 0;
+    const LONG result = RegSetValueExW(key, name, 0, type, data, size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? 1 : 0;
+}
+
 } // namespace
 
 void encodePosition(const SavedPosition &position, BYTE (&bytes)[POSITION_BYTES])
@@ -67,15 +91,10 @@ SavedPosition decodePosition(const BYTE *bytes, DWORD length)
 
 int loadSavedPosition()
 {
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return 0;
     BYTE stored[POSITION_BYTES] = {};
     DWORD length = sizeof stored;
-    // The type is not asked for; a longer value fails with ERROR_MORE_DATA.
-    LONG result = RegQueryValueExW(key, POSITION_VALUE, nullptr, nullptr, stored, &length);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS)
+    // The type is not asked for.
+    if (!readValue(POSITION_VALUE, nullptr, stored, length))
         return 0;
     savedPosition = decodePosition(stored, length);
     return 1;
@@ -83,15 +102,9 @@ int loadSavedPosition()
 
 int storeSavedPosition()
 {
-    HKEY key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return 0;
     BYTE stored[POSITION_BYTES];
     encodePosition(savedPosition, stored);
-    LONG result = RegSetValueExW(key, POSITION_VALUE, 0, REG_BINARY, stored, sizeof stored);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS ? 1 : 0;
+    return writeValue(POSITION_VALUE, REG_BINARY, stored, sizeof stored);
 }
 
 UINT decodeScaleChoice(DWORD type, const BYTE *data, DWORD length)
@@ -104,29 +117,19 @@ UINT decodeScaleChoice(DWORD type, const BYTE *data, DWORD length)
 
 UINT loadScaleChoice()
 {
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return SCALE_AUTOMATIC;
     BYTE stored[sizeof(DWORD)] = {};
     DWORD length = sizeof stored;
     DWORD type = REG_NONE;
-    // A longer value fails with ERROR_MORE_DATA and so reads as automatic.
-    LONG result = RegQueryValueExW(key, SCALE_VALUE, nullptr, &type, stored, &length);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS ? decodeScaleChoice(type, stored, length) : SCALE_AUTOMATIC;
+    // A longer value is not read, and so reads as automatic.
+    return readValue(SCALE_VALUE, &type, stored, length) ? decodeScaleChoice(type, stored, length)
+                                                         : SCALE_AUTOMATIC;
 }
 
 int storeScaleChoice(UINT choice)
 {
-    HKEY key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return 0;
     BYTE stored[sizeof(DWORD)];
     putLittleEndian(stored, choice);
-    LONG result = RegSetValueExW(key, SCALE_VALUE, 0, REG_DWORD, stored, sizeof stored);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS ? 1 : 0;
+    return writeValue(SCALE_VALUE, REG_DWORD, stored, sizeof stored);
 }
 
 bool isReachableOn(int left, int top, const RECT &workArea, UINT scale)
