@@ -695,6 +695,19 @@ class KeypadTestCase(unittest.TestCase):
         self._on_cleanup(process.end)
         return process
 
+    def start_notepad(self):
+        """Wine's Notepad: its window and its edit control."""
+        self.start_program("notepad.exe")
+        editor = wait_until(lambda: self.probe.find("Notepad"), "the Notepad window")
+        edit = wait_until(lambda: [w for w in self.probe.children(editor)
+                                   if self.probe.info(w)["class"].lower() == "edit"],
+                          "Notepad's edit control")[0]
+        return editor, edit
+
+    def wait_for_text(self, edit, expected):
+        wait_until(lambda: self.probe.text(edit) == expected,
+                   lambda: f"{expected!r} in Notepad (it holds {self.probe.text(edit)!r})")
+
     def start_recorder(self, title, rect=(500, 500, 300, 200)):
         return Recorder(self.probe, title, rect, self.work_dir.name, self._on_cleanup)
 

@@ -35,11 +35,7 @@ class LayoutTest(KeypadTestCase):
                 self._on_cleanup(lambda: set_layout("us"))
                 set_layout(layout)
 
-                self.start_program("notepad.exe")
-                editor = wait_until(lambda: self.probe.find("Notepad"), "the Notepad window")
-                edit = wait_until(lambda: [w for w in self.probe.children(editor)
-                                           if self.probe.info(w)["class"].lower() == "edit"],
-                                  "Notepad's edit control")[0]
+                editor, edit = self.start_notepad()
                 recorder = self.start_recorder("Recorder A")
                 activate_window(self.probe, editor)
                 keypad = self.start_keypad(build)
@@ -48,8 +44,7 @@ class LayoutTest(KeypadTestCase):
                     activate_window(self.probe, editor)
                 for digit in DIGITS:
                     keypad.click_key(digit)
-                wait_until(lambda: self.probe.text(edit) == DIGITS,
-                           lambda: f"{DIGITS!r} in Notepad (it holds {self.probe.text(edit)!r})")
+                self.wait_for_text(edit, DIGITS)
 
                 recorder.activate()
                 let_clock_run(3 * TARGET_REFRESH_SECONDS,

@@ -110,19 +110,14 @@ class ScaleTest(KeypadTestCase):
 
     def test_notepad_receives_text_at_192_dpi(self):
         self.at_dpi(192)
-        self.start_program("notepad.exe")
-        editor = wait_until(lambda: self.probe.find("Notepad"), "the Notepad window")
-        edit = wait_until(lambda: [w for w in self.probe.children(editor)
-                                   if self.probe.info(w)["class"].lower() == "edit"],
-                          "Notepad's edit control")[0]
+        editor, edit = self.start_notepad()
         activate_window(self.probe, editor)
         keypad = self.start_keypad("plain")
         self.assertEqual(keypad.scale(), 2)
         for name in ("3", "decimal", "5", "multiply", "8"):
             keypad.click_key(name)
         expected = "3.5*8"
-        wait_until(lambda: self.probe.text(edit) == expected,
-                   lambda: f"{expected!r} in Notepad (it holds {self.probe.text(edit)!r})")
+        self.wait_for_text(edit, expected)
 
     def test_dragging_at_scale_2(self):
         self.at_dpi(144)

@@ -124,19 +124,14 @@ class TypingTest(KeypadTestCase):
         self.assertForeground(front.hwnd)
 
     def test_a_real_editor_receives_the_text(self):
-        self.start_program("notepad.exe")
-        editor = wait_until(lambda: self.probe.find("Notepad"), "the Notepad window")
-        edit = wait_until(lambda: [w for w in self.probe.children(editor)
-                                   if self.probe.info(w)["class"].lower() == "edit"],
-                          "Notepad's edit control")[0]
+        editor, edit = self.start_notepad()
         activate_window(self.probe, editor)
         keypad = self.start_keypad("plain")
         for name in ("7", "4", "decimal", "enter", "1", "space", "2", "backspace", "add", "3"):
             keypad.click_key(name)
         # The decimal key is the numeric keypad's: it types a point; add types a plus.
         expected = "74.\r\n1 +3"
-        wait_until(lambda: self.probe.text(edit) == expected,
-                   lambda: f"{expected!r} in Notepad (it holds {self.probe.text(edit)!r})")
+        self.wait_for_text(edit, expected)
         self.assertForeground(editor)
 
 
