@@ -24,14 +24,16 @@ extern wchar_t windowTitle[TITLE_CAPACITY];
 extern HINSTANCE appInstance;
 extern HWND keypadWindow;
 extern bool effectsEnabled;
+// True while the user drags the keypad (the system's move loop runs).
+extern bool keypadMoving;
 
 ATOM registerWindowClasses(HINSTANCE instance);
 // The rounded shape of the keypad with each pixel grown to a scale x scale block.
 HRGN makeKeypadRegion(UINT scale);
 // The scale for the keypad on this monitor at this DPI and scaleChoice.
 UINT scaleOnMonitor(HMONITOR monitor, UINT dpi);
-// The DPI of the screen when the program starts; later changes come by WM_DPICHANGED.
-UINT startDpi();
+// The window's own DPI: that of the monitor it stands on (96 when not told).
+UINT windowDpi(HWND window);
 int createKeypadWindow(HINSTANCE instance, int showCommand);
 // Runs the thread's messages until the keypad is gone, and makes sure it is; returns 0.
 int runMessageLoop();

@@ -4,9 +4,12 @@
 #include "app/build_settings.h"
 #include "app/keypad_app.h"
 #include "app/saved_position.h"
+#include "app/settings.h"
 #include "keys/click_work.h"
 #include "keys/key_table.h"
 #include "keys/key_windows.h"
+#include "keys/switch_hook.h"
+#include "keys/typing_modes.h"
 #include "render/animation_clock.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
@@ -15,37 +18,9 @@
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
-// Messages of Windows 8.1 and 10 that older headers lack.
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
-#ifndef WM_GETDPISCALEDSIZE
-#define WM_GETDPISCALEDSIZE 0x02E4
-#endif
+bool keypadMoving;
 
 namespace {
-
-struct SizeItem {
-    UINT command;
-    UINT choice;
-    const wchar_t *text;
-};
-
-constexpr SizeItem SIZE_ITEMS[] = {
-    {SIZECMD_AUTOMATIC, SCALE_AUTOMATIC, L"Automatic size"},
-    {SIZECMD_1X, SCALE_1X, L"Size 1x"},
-    {SIZECMD_2X, SCALE_2X, L"Size 2x"},
-    {SIZECMD_3X, SCALE_3X, L"Size 3x"},
-};
-
-void checkSizeItem(HWND window)
-{
-    HMENU menu = GetSystemMenu(window, FALSE);
-    for (const SizeItem &item : SIZE_ITEMS) {
-        if (item.choice == scaleChoice)
-            CheckMenuRadioItem(menu, SIZECMD_AUTOMATIC, SIZECMD_3X, item.command, MF_BYCOMMAND);
-    }
-}
 
 void resizeKeepingCorner(HWND window)
 {
@@ -79,7 +54,7 @@ void onKeypadCreate(HWND window)
     initPalette();
     ReleaseDC(window, windowDc);
     createKeyWindows(window);
-    addSizeMenu(window);
+    addSettingsMenu(window);
     SetTimer(window, ANIMATION_TIMER_ID, ANIMATION_PERIOD_MS, onAnimationTick);
 }
 
@@ -105,6 +80,7 @@ void rememberPosition(HWND window)
 void onKeypadDestroy(HWND window)
 {
     KillTimer(window, ANIMATION_TIMER_ID);
+    endTypingModes();
     releaseDrawingSurfaces();
     freeKeyGlyphs();
     rememberPosition(window);
@@ -129,22 +105,6 @@ LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam)
     return HTCAPTION; // the bare body drags the keypad
 }
 
-void addSizeMenu(HWND window)
-{
-    HMENU menu = GetSystemMenu(window, FALSE);
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    for (const SizeItem &item : SIZE_ITEMS) {
-        MENUITEMINFOW info = {};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-        info.fType = MFT_STRING | MFT_RADIOCHECK; // shown as radio items, checked or not
-        info.wID = item.command;
-        info.dwTypeData = const_cast<wchar_t *>(item.text);
-        InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &info);
-    }
-    checkSizeItem(window);
-}
-
 void rescaleKeypad(HWND window)
 {
     const UINT scale =
@@ -153,41 +113,105 @@ void rescaleKeypad(HWND window)
         return;
     screenScale = scale;
     resizeKeepingCorner(window);
+    reshapeKeypad(window);
+}
+
+void reshapeKeypad(HWND window)
+{
     // The window takes the new region and deletes the old one.
     SetWindowRgn(window, makeKeypadRegion(screenScale), TRUE);
     placeKeyWindows();
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
+bool onKeypadSetting(HWND window, UINT command)
+{
+    SettingId id;
+    UINT value;
+    if (!findSettingCommand(command, id, value))
+        return false;
+    *setting(id).current = value;
+    checkSettingItem(id);
+    storeSetting(id);
+    if (id == SETTING_SIZE)
+        rescaleKeypad(window);
+    else if (id == SETTING_TYPING)
+        applyTypingMode(window);
+    return true;
+}
+
 bool onKeypadSysCommand(HWND window, WPARAM command)
 {
     // The system uses the command's low four bits itself.
-    const UINT chosen = static_cast<UINT>(command & 0xFFF0);
-    for (const SizeItem &item : SIZE_ITEMS) {
-        if (item.command != chosen)
-            continue;
-        scaleChoice = item.choice;
-        checkSizeItem(window);
-        if constexpr (BUILD_REMEMBERS_SCALE)
-            storeScaleChoice(scaleChoice);
-        rescaleKeypad(window);
-        return true;
-    }
-    return false;
+    return onKeypadSetting(window, static_cast<UINT>(command & 0xFFF0));
 }
 
-void onKeypadDpiChanged(HWND window, WPARAM dpi)
+void onKeypadSwitch(HWND window, WPARAM what)
 {
-    // The suggested rectangle would move the keypad; it keeps its corner instead.
+    // A held Space repeats: only its first press counts.
+    static bool spaceHeld;
+    if (what == SWITCH_SPACE_UP) {
+        spaceHeld = false;
+        return;
+    }
+    if (what == SWITCH_SPACE_DOWN) {
+        if (spaceHeld)
+            return;
+        spaceHeld = true;
+    }
+    if (typingMode != TYPING_SCAN)
+        return;
+    if (aboutBox) {
+        PostMessageW(aboutBox, WM_COMMAND, IDOK, 0); // closed as its OK button would
+        return;
+    }
+    if (IsIconic(window))
+        ShowWindow(window, SW_SHOWNOACTIVATE); // back, and the scan starts again
+    onSwitchPressed();
+}
+
+HMONITOR monitorGoingTo(HWND window)
+{
+    // A dragged keypad goes where the pointer takes it; otherwise it stays where
+    // most of it is, as when the user changes the scale of its monitor.
+    POINT pointer;
+    if (keypadMoving && GetCursorPos(&pointer))
+        return MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST);
+    return MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+}
+
+RECT placeAfterDpiChange(const RECT &suggested, int width, int height)
+{
+    return {suggested.left, suggested.top, suggested.left + width, suggested.top + height};
+}
+
+void onKeypadDpiChanged(HWND window, WPARAM dpi, LPARAM suggestedRect)
+{
     screenDpi = LOWORD(dpi);
-    rescaleKeypad(window);
+    const RECT *suggested = reinterpret_cast<const RECT *>(suggestedRect);
+    if (!suggested || IsIconic(window)) {
+        rescaleKeypad(window); // nothing to go by, or nothing on screen: the corner stays
+        return;
+    }
+    const UINT scale = scaleOnMonitor(monitorGoingTo(window), screenDpi);
+    // Windows puts the suggestion where a dragged window stays under the pointer,
+    // at the size answered to WM_GETDPISCALEDSIZE. Grown or shrunk around its
+    // corner instead, the keypad could land back on the monitor it left, whose
+    // DPI would then size it again, and so on at every move of the pointer.
+    const RECT place = placeAfterDpiChange(*suggested, KEYPAD_WIDTH * static_cast<int>(scale),
+                                           KEYPAD_HEIGHT * static_cast<int>(scale));
+    const bool rescaled = scale != screenScale;
+    screenScale = scale;
+    SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (rescaled)
+        reshapeKeypad(window);
 }
 
 LRESULT onKeypadGetDpiScaledSize(HWND window, WPARAM dpi, LPARAM size)
 {
     // The size the keypad will take at that DPI, not the system's proportional guess.
-    const int k = static_cast<int>(
-        scaleOnMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), LOWORD(dpi)));
+    const int k = static_cast<int>(scaleOnMonitor(monitorGoingTo(window), LOWORD(dpi)));
     SIZE *answer = reinterpret_cast<SIZE *>(size);
     if (!answer)
         return FALSE;
@@ -224,9 +248,20 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (onKeypadSysCommand(window, wParam))
             return 0;
         break;
-    case WM_DPICHANGED:
-        onKeypadDpiChanged(window, wParam);
+    case KEYPADMSG_SWITCH:
+        onKeypadSwitch(window, wParam);
         return 0;
+    case WM_NCLBUTTONDOWN:
+        if (typingMode == TYPING_SCAN && wParam == HTCAPTION)
+            onKeypadSwitch(window, SWITCH_BUTTON); // the body can still be dragged
+        break;
+    case WM_DPICHANGED:
+        onKeypadDpiChanged(window, wParam, lParam);
+        return 0;
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+        keypadMoving = message == WM_ENTERSIZEMOVE;
+        break;
     case WM_GETDPISCALEDSIZE:
         return onKeypadGetDpiScaledSize(window, wParam, lParam);
     case WM_COMMAND:
@@ -238,6 +273,9 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             DestroyWindow(window);
             return 0;
         }
+        // Items of a submenu of the window menu may come as commands.
+        if (onKeypadSetting(window, LOWORD(wParam)))
+            return 0;
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -12,12 +12,25 @@ void rememberPosition(HWND window);
 void onKeypadEndSession(HWND window, WPARAM ending);
 LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam);
 
-// The window menu's sizes, and the scale that follows the DPI and the choice.
-void addSizeMenu(HWND window);
+// The scale that follows the DPI and the chosen size.
 // Shows the keypad at the scale its monitor, screenDpi and scaleChoice give,
 // keeping its top-left corner; nothing happens when the scale stays.
 void rescaleKeypad(HWND window);
+// The region and the key windows at the current scale, redrawn.
+void reshapeKeypad(HWND window);
+// A choice of the window menu's settings; false for any other command.
+bool onKeypadSetting(HWND window, UINT command);
 bool onKeypadSysCommand(HWND window, WPARAM command);
-void onKeypadDpiChanged(HWND window, WPARAM dpi);
+
+// The switch while scanning: closes an open About box, brings a minimized
+// keypad back, else moves the scan on or picks.
+void onKeypadSwitch(HWND window, WPARAM what);
+
+// The monitor whose size a DPI change is for: under the pointer in a drag, else the keypad's own.
+HMONITOR monitorGoingTo(HWND window);
+// Where the keypad stands after a DPI change: the corner the system suggests,
+// at the keypad's own width and height.
+RECT placeAfterDpiChange(const RECT &suggested, int width, int height);
+void onKeypadDpiChanged(HWND window, WPARAM dpi, LPARAM suggestedRect);
 LRESULT onKeypadGetDpiScaledSize(HWND window, WPARAM dpi, LPARAM size);
 void onKeypadPaint(HWND window);

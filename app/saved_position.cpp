@@ -46,9 +46,11 @@ long long overlap(int start, int length, LONG low, LONG high)
     return to - from;
 }
 
+} // namespace
+
 // One value under the keypad's key, read into data (length in, length out);
 // false when the key or the value cannot be read, or the value is longer.
-bool readValue(const wchar_t *name, DWORD *type, BYTE *data, DWORD &length)
+bool readKeypadValue(const wchar_t *name, DWORD *type, BYTE *data, DWORD &length)
 {
     HKEY key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
@@ -59,7 +61,7 @@ bool readValue(const wchar_t *name, DWORD *type, BYTE *data, DWORD &length)
     return result == ERROR_SUCCESS;
 }
 
-int writeValue(const wchar_t *name, DWORD type, const BYTE *data, DWORD size)
+int writeKeypadValue(const wchar_t *name, DWORD type, const BYTE *data, DWORD size)
 {
     HKEY key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -69,8 +71,6 @@ int writeValue(const wchar_t *name, DWORD type, const BYTE *data, DWORD size)
     RegCloseKey(key);
     return result == ERROR_SUCCESS ? 1 : 0;
 }
-
-} // namespace
 
 void encodePosition(const SavedPosition &position, BYTE (&bytes)[POSITION_BYTES])
 {
@@ -94,7 +94,7 @@ int loadSavedPosition()
     BYTE stored[POSITION_BYTES] = {};
     DWORD length = sizeof stored;
     // The type is not asked for.
-    if (!readValue(POSITION_VALUE, nullptr, stored, length))
+    if (!readKeypadValue(POSITION_VALUE, nullptr, stored, length))
         return 0;
     savedPosition = decodePosition(stored, length);
     return 1;
@@ -104,32 +104,7 @@ int storeSavedPosition()
 {
     BYTE stored[POSITION_BYTES];
     encodePosition(savedPosition, stored);
-    return writeValue(POSITION_VALUE, REG_BINARY, stored, sizeof stored);
-}
-
-UINT decodeScaleChoice(DWORD type, const BYTE *data, DWORD length)
-{
-    if (type != REG_DWORD || length != sizeof(DWORD) || !data)
-        return SCALE_AUTOMATIC;
-    const UINT32 value = getLittleEndian(data);
-    return value <= MAX_SCALE_CHOICE ? value : SCALE_AUTOMATIC;
-}
-
-UINT loadScaleChoice()
-{
-    BYTE stored[sizeof(DWORD)] = {};
-    DWORD length = sizeof stored;
-    DWORD type = REG_NONE;
-    // A longer value is not read, and so reads as automatic.
-    return readValue(SCALE_VALUE, &type, stored, length) ? decodeScaleChoice(type, stored, length)
-                                                         : SCALE_AUTOMATIC;
-}
-
-int storeScaleChoice(UINT choice)
-{
-    BYTE stored[sizeof(DWORD)];
-    putLittleEndian(stored, choice);
-    return writeValue(SCALE_VALUE, REG_DWORD, stored, sizeof stored);
+    return writeKeypadValue(POSITION_VALUE, REG_BINARY, stored, sizeof stored);
 }
 
 bool isReachableOn(int left, int top, const RECT &workArea, UINT scale)

@@ -24,12 +24,11 @@ SavedPosition decodePosition(const BYTE *bytes, DWORD length);
 int loadSavedPosition();
 int storeSavedPosition();
 
-// The size chosen in the window menu, beside the position: a REG_DWORD of 0
-// (automatic) to 3. Any other type, length or number reads as automatic.
-constexpr const wchar_t *SCALE_VALUE = L"Scale";
-UINT decodeScaleChoice(DWORD type, const BYTE *data, DWORD length);
-UINT loadScaleChoice();
-int storeScaleChoice(UINT choice);
+// One value under the keypad's key, read into data (length in, length out);
+// false when the key or the value cannot be read, or the value is longer.
+bool readKeypadValue(const wchar_t *name, DWORD *type, BYTE *data, DWORD &length);
+// Creates the key when needed; 1 when the value was written.
+int writeKeypadValue(const wchar_t *name, DWORD type, const BYTE *data, DWORD size);
 
 // The least part of the keypad, each way, that must lie on one work area for a
 // stored position to be used: enough to see it and to grab its body.

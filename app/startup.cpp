@@ -2,8 +2,10 @@
 #include "app/keypad_app.h"
 #include "app/keypad_window.h"
 #include "app/saved_position.h"
+#include "app/settings.h"
 #include "keys/key_table.h"
 #include "keys/key_windows.h"
+#include "keys/typing_modes.h"
 #include "render/animation_clock.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
@@ -85,23 +87,28 @@ UINT scaleOnMonitor(HMONITOR monitor, UINT dpi)
                        KEYPAD_HEIGHT);
 }
 
-UINT startDpi()
+UINT windowDpi(HWND window)
 {
-    // From the screen DC, which every Windows since 7 answers; the per-monitor
-    // queries would keep the program from starting on the older ones.
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : BASE_DPI;
+    const UINT dpi = GetDpiForWindow(window);
+    return dpi ? dpi : BASE_DPI;
 }
 
 namespace {
 
-UINT scaleAt(int left, int top)
+// The keypad at the given scale with its corner at (left, top).
+void placeAtScale(HWND window, int left, int top, UINT scale)
 {
-    const POINT corner = {left, top};
-    return scaleOnMonitor(MonitorFromPoint(corner, MONITOR_DEFAULTTONEAREST), screenDpi);
+    screenScale = scale;
+    SetWindowPos(window, nullptr, left, top, toScreen(KEYPAD_WIDTH), toScreen(KEYPAD_HEIGHT),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    placeKeyWindows();
+}
+
+// The scale on the monitor that holds the window now, at that monitor's DPI.
+UINT scaleWhereItStands(HWND window)
+{
+    screenDpi = windowDpi(window);
+    return scaleOnMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), screenDpi);
 }
 
 } // namespace
@@ -110,35 +117,48 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
 {
     appInstance = instance;
 
-    scaleChoice = SCALE_AUTOMATIC;
-    if constexpr (BUILD_REMEMBERS_SCALE)
-        scaleChoice = loadScaleChoice();
-    screenDpi = startDpi();
+    loadSettings();
 
     int left = DEFAULT_LEFT;
     int top = DEFAULT_TOP;
+    bool stored = false;
+    if constexpr (BUILD_REMEMBERS_POSITION) {
+        stored = loadSavedPosition() != 0;
+        if (stored) {
+            left = savedPosition.left;
+            top = savedPosition.top;
+        }
+    }
+
+    effectsEnabled = BUILD_EFFECTS;
+    hoverMode = nextHoverMode(HOVER_AT_START, HOVER_OFF, effectsEnabled);
+
+    // Made at 1x and not shown yet: the monitor it lands on gives its size. The
+    // DPI fixed at sign-in, the primary screen's, may be another monitor's or stale.
+    screenScale = 1;
+    HWND window =
+        CreateWindowExW(KEYPAD_EX_STYLE, KEYPAD_CLASS_NAME, windowTitle, KEYPAD_STYLE, left, top,
+                        KEYPAD_WIDTH, KEYPAD_HEIGHT, nullptr, nullptr, instance, nullptr);
+    if (!window)
+        return 0;
+
+    UINT scale = scaleWhereItStands(window);
     if constexpr (BUILD_REMEMBERS_POSITION) {
         // A position from another monitor layout or resolution could leave the keypad
         // with nothing to see or grab; such a one gives way to the default.
-        if (loadSavedPosition() && isReachable(savedPosition.left, savedPosition.top,
-                                               scaleAt(savedPosition.left, savedPosition.top))) {
-            left = savedPosition.left;
-            top = savedPosition.top;
-        } else {
+        if (stored && !isReachable(left, top, scale)) {
+            stored = false;
+            left = DEFAULT_LEFT;
+            top = DEFAULT_TOP;
+            placeAtScale(window, left, top, 1);
+            scale = scaleWhereItStands(window);
+        }
+        if (!stored) {
             savedPosition.left = DEFAULT_LEFT;
             savedPosition.top = DEFAULT_TOP;
         }
     }
-
-    screenScale = scaleAt(left, top);
-    effectsEnabled = BUILD_EFFECTS;
-    hoverMode = nextHoverMode(HOVER_AT_START, HOVER_OFF, effectsEnabled);
-
-    HWND window = CreateWindowExW(KEYPAD_EX_STYLE, KEYPAD_CLASS_NAME, windowTitle, KEYPAD_STYLE,
-                                  left, top, toScreen(KEYPAD_WIDTH), toScreen(KEYPAD_HEIGHT),
-                                  nullptr, nullptr, instance, nullptr);
-    if (!window)
-        return 0;
+    placeAtScale(window, left, top, scale);
 
     ShowWindow(window, showCommand);
     UpdateWindow(window);
@@ -155,6 +175,7 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
 
     if constexpr (BUILD_STARTS_MINIMIZED)
         CloseWindow(window);
+    applyTypingMode(window);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "keys/key_marks.h"
 #include "keys/key_windows.h"
 
 namespace {
@@ -155,7 +156,17 @@ class KeyAccessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT *state) override
     {
-        return forward([&](IAccessible *s) { return s->get_accState(child, state); }, state);
+        return forward(
+            [&](IAccessible *s) {
+                const HRESULT hr = s->get_accState(child, state);
+                // The scan's highlight, for screen readers that speak it and for
+                // switch programs that follow it.
+                if (SUCCEEDED(hr) && isSelf(child) && state->vt == VT_I4 &&
+                    keyMarks[keyIndexFromWindow(window)].highlighted)
+                    state->lVal |= STATE_SYSTEM_HOTTRACKED;
+                return hr;
+            },
+            state);
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR *help) override
     {

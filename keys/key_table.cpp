@@ -81,6 +81,22 @@ int keyLeft(UINT index) { return 25 + 45 * static_cast<int>(index / 4); }
 
 int keyTop(UINT index) { return 40 + 45 * static_cast<int>(index % 4); }
 
+bool isCommandKey(UINT index)
+{
+    return index < KEY_COUNT && KEY_DEFINITIONS[index].code >= KEYCMD_ABOUT;
+}
+
+UINT keyAtPoint(int x, int y)
+{
+    // Keys of 30 with gaps of 15, from (25, 40): a point in a gap or outside is no key.
+    const int column = (x - 25) / 45;
+    const int row = (y - 40) / 45;
+    if (x < 25 || y < 40 || column >= 7 || row >= 4 || (x - 25) % 45 >= KEY_SIZE ||
+        (y - 40) % 45 >= KEY_SIZE)
+        return NO_KEY;
+    return static_cast<UINT>(column * 4 + row);
+}
+
 void initKeyTable()
 {
     for (UINT i = 0; i < KEY_COUNT; ++i) {

@@ -47,6 +47,11 @@ extern UINT hoveredKey;
 int keyLeft(UINT index);
 int keyTop(UINT index);
 
+// Minimize, close and About: keys that act on the keypad instead of typing.
+bool isCommandKey(UINT index);
+// The key at the point (x, y) of the keypad's client area at 1x, or NO_KEY.
+UINT keyAtPoint(int x, int y);
+
 // The key's name, as screen readers and voice control say it ("7", "Backspace").
 const wchar_t *keyName(UINT index);
 

@@ -6,6 +6,8 @@
 #include "keys/key_repeat.h"
 #include "keys/key_table.h"
 #include "keys/keystroke.h"
+#include "keys/switch_hook.h"
+#include "keys/typing_modes.h"
 #include "render/animation_clock.h"
 #include "render/key_face.h"
 #include "render/screen_scale.h"
@@ -72,6 +74,7 @@ void placeKeyWindows()
 
 void onKeyHitTest(UINT index)
 {
+    onPointerOverKey(index);
     hoveredKey = index;
     hoverMode = nextHoverMode(HOVER_ON_KEY_HIT, hoverMode, effectsEnabled);
     if (keyTable[index].anim == ANIM_IDLE) {
@@ -92,13 +95,22 @@ void onKeyRelease(UINT index)
     keyTable[index].animSteps = PRESS_STEPS;
 }
 
+// Every press, whatever makes it: the application the user touched last is the
+// target, even one switched to since the last refresh, and it comes back to the
+// foreground before the key goes up.
+void pressKeyDown(UINT index)
+{
+    refreshTargetWindow();
+    SetForegroundWindow(targetWindow);
+    onKeyPress(index);
+}
+
 void onKeyButtonDown(UINT index)
 {
     beginClickWork();
-    // The target comes back to the foreground before the button comes up.
-    SetForegroundWindow(targetWindow);
-    onKeyPress(index);
+    pressKeyDown(index);
     startKeyRepeat(index);
+    onKeyClicked(index);
     endClickWork();
 }
 
@@ -124,12 +136,10 @@ void onKeyButtonUp(UINT index)
         runKey(index);
 }
 
-void onKeyDefaultAction(HWND window)
+void pressKeyOnce(UINT index)
 {
-    const UINT index = keyIndexFromWindow(window);
     beginClickWork();
-    SetForegroundWindow(targetWindow);
-    onKeyPress(index);
+    pressKeyDown(index);
     endClickWork();
     onKeyRelease(index);
     runKey(index);
@@ -161,10 +171,15 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         onKeyHitTest(keyIndexFromWindow(window));
         break;
     case WM_LBUTTONDOWN:
-        onKeyButtonDown(keyIndexFromWindow(window));
+        // While scanning, a button anywhere on the keypad is the switch, not a click.
+        if (typingMode == TYPING_SCAN)
+            SendMessageW(keypadWindow, KEYPADMSG_SWITCH, SWITCH_BUTTON, 0);
+        else
+            onKeyButtonDown(keyIndexFromWindow(window));
         break;
     case WM_LBUTTONUP:
-        onKeyButtonUp(keyIndexFromWindow(window));
+        if (typingMode != TYPING_SCAN)
+            onKeyButtonUp(keyIndexFromWindow(window));
         break;
     case WM_GETOBJECT:
         // Screen readers, voice control and switch access find the key through this.
@@ -172,7 +187,7 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return answerKeyAccessible(window, wParam);
         break;
     case KEYMSG_PRESS:
-        onKeyDefaultAction(window);
+        pressKeyOnce(keyIndexFromWindow(window));
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -20,5 +20,8 @@ void onKeyRelease(UINT index);
 // key does (types it, unless it has repeated, or runs its command).
 void onKeyButtonDown(UINT index);
 void onKeyButtonUp(UINT index);
-// A whole click at once, asked for by an assistive program.
-void onKeyDefaultAction(HWND window);
+// The first half of every press: the target taken from the foreground and
+// brought to the front, the key shown pressed.
+void pressKeyDown(UINT index);
+// A whole click at once, as an assistive program asks for it.
+void pressKeyOnce(UINT index);

@@ -1,8 +1,10 @@
 #include "render/animation_clock.h"
 
 #include "app/keypad_app.h"
+#include "keys/key_marks.h"
 #include "keys/key_table.h"
 #include "keys/keystroke.h"
+#include "keys/typing_modes.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
@@ -95,17 +97,22 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
     // frame is neither composed nor presented, and the whole of it is shown
     // once it is restored. Its back buffer and its noise, written into memory,
     // stay as they would be.
-    if (IsIconic(window)) {
+    const bool iconic = IsIconic(window);
+    stepTypingModes(window, iconic);
+    if (iconic) {
         forgetShownFrame();
         return;
     }
     refreshFrameBody();
-    if (plan.keyRepaints) {
-        for (const KeyEntry &key : keyTable) {
-            // The key a window shows is the one it stores, as for WM_PAINT.
-            if (key.window && (key.animSteps != 0 || plan.evenTick))
-                composeKeyFace(keyIndexFromWindow(key.window));
-        }
+    // A key whose mark changed (a rest's progress, the scan's highlight) is shown
+    // anew in both builds; the still keypad moves only there.
+    const UINT32 marked = takeChangedMarks();
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        const KeyEntry &key = keyTable[i];
+        const bool animated = plan.keyRepaints && (key.animSteps != 0 || plan.evenTick);
+        // The key a window shows is the one it stores, as for WM_PAINT.
+        if (key.window && (animated || (marked >> i & 1)))
+            composeKeyFace(keyIndexFromWindow(key.window));
     }
     presentFrame(window);
 }

@@ -4,6 +4,7 @@
 
 #include "app/build_settings.h"
 #include "app/keypad_app.h"
+#include "keys/key_marks.h"
 #include "keys/key_table.h"
 #include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
@@ -97,7 +98,76 @@ void prepareTile(const KeyFacePlan &plan)
     }
 }
 
+void markPixel(Surface &surface, int x, int y, COLORREF colour)
+{
+    if (memoryAtHand(surface))
+        writePixel(surface, x, y, colour);
+    else
+        SetPixel(surface.dc, x, y, colour);
+}
+
+// The turns of the disc's pixels, worked out once.
+const UINT16 *pieTurns()
+{
+    static UINT16 turns[KEY_SIZE * KEY_SIZE];
+    static bool made = false;
+    if (!made) {
+        for (int y = 0; y < KEY_SIZE; ++y) {
+            for (int x = 0; x < KEY_SIZE; ++x)
+                turns[y * KEY_SIZE + x] = static_cast<UINT16>(pieTurnAt(x, y));
+        }
+        made = true;
+    }
+    return turns;
+}
+
+// Over the background, under the figure and the glyph, so the legend stays readable.
+void drawRestProgress(Surface &face, UINT progress)
+{
+    if (progress == 0)
+        return;
+    const UINT16 *turns = pieTurns();
+    GdiFlush(); // the background is in before its memory is written
+    for (int i = 0; i < KEY_SIZE * KEY_SIZE; ++i) {
+        if (turns[i] < progress)
+            markPixel(face, i % KEY_SIZE, i / KEY_SIZE, palette.PressInk);
+    }
+}
+
+// Over everything: the highlight is what a switch user follows.
+void drawHighlight(Surface &face)
+{
+    GdiFlush();
+    for (int y = 0; y < KEY_SIZE; ++y) {
+        for (int x = 0; x < KEY_SIZE; ++x) {
+            if (highlightCovers(x, y))
+                markPixel(face, x, y, palette.SparkColor);
+        }
+    }
+}
+
 } // namespace
+
+UINT pieTurnAt(int x, int y)
+{
+    // From the key's middle to the pixel's middle, y growing downward.
+    const double dx = x + 0.5 - KEY_SIZE / 2.0;
+    const double dy = y + 0.5 - KEY_SIZE / 2.0;
+    const double radius = KEY_SIZE / 2.0;
+    if (dx * dx + dy * dy > radius * radius)
+        return PIE_OUTSIDE;
+    double turn = std::atan2(dx, -dy) / 6.283185307179586; // clockwise from twelve
+    if (turn < 0)
+        turn += 1;
+    const UINT thousandths = static_cast<UINT>(turn * PIE_FULL);
+    return thousandths < PIE_FULL ? thousandths : PIE_FULL - 1;
+}
+
+bool highlightCovers(int x, int y)
+{
+    return x < HIGHLIGHT_WIDTH || y < HIGHLIGHT_WIDTH || x >= KEY_SIZE - HIGHLIGHT_WIDTH ||
+           y >= KEY_SIZE - HIGHLIGHT_WIDTH;
+}
 
 void makeFigureVertices(int count, float centreX, float centreY, float radius, float rotation)
 {
@@ -183,6 +253,8 @@ void composeKeyFace(UINT index)
     KeyFacePlan plan = planKeyFace(key.anim, key.animSteps, key.group);
     const FigurePixels *figure = figurePixels(plan); // drawn in FaceSurface when new
     copyArea(FaceSurface, 0, 0, KEY_SIZE, KEY_SIZE, BackBuffer, key.x, key.y);
+    const KeyMark &mark = keyMarks[index];
+    drawRestProgress(FaceSurface, mark.flashing ? PIE_FULL : mark.restProgress);
     if (figure) {
         GdiFlush(); // the background is in before its memory is written
         const UINT32 pen = pixelWord(plan.pen);
@@ -193,6 +265,8 @@ void composeKeyFace(UINT index)
     }
     prepareTile(plan);
     maskedCopy(FaceSurface, 0, 0, KEY_SIZE, KEY_SIZE, TileSurface, key.glyph, GlyphMaskBits[index]);
+    if (mark.highlighted)
+        drawHighlight(FaceSurface);
     // The clock's next frame shows the key as it is now, whoever painted it.
     copyArea(FrameSurface, key.x, key.y, KEY_SIZE, KEY_SIZE, FaceSurface, 0, 0);
     noteFrameChanged();

@@ -30,6 +30,17 @@ struct KeyFacePlan {
 
 KeyFacePlan planKeyFace(UINT anim, UINT animSteps, UINT group);
 
+// A rest's progress fills the key's inscribed disc clockwise from twelve
+// o'clock: the thousandth of a turn from which a pixel of the key is filled,
+// PIE_OUTSIDE for pixels outside the disc. A progress of p fills every pixel
+// whose turn is below p.
+constexpr UINT PIE_OUTSIDE = 0xFFFF;
+constexpr UINT PIE_FULL = 1000;
+UINT pieTurnAt(int x, int y);
+// The scan's highlight: a frame this many pixels wide along the key's edges.
+constexpr int HIGHLIGHT_WIDTH = 2;
+bool highlightCovers(int x, int y);
+
 // Composes key index in FaceSurface, puts it in its square of FrameSurface and
 // advances its animation.
 void composeKeyFace(UINT index);

@@ -47,5 +47,12 @@
 #define SIZECMD_2X 0x0030
 #define SIZECMD_3X 0x0040
 
+// How keys are typed, and the times of resting and scanning: also WM_SYSCOMMAND.
+#define TYPECMD_CLICK 0x0050
+#define TYPECMD_REST 0x0060
+#define TYPECMD_SCAN 0x0070
+#define RESTCMD_500 0x0100 // rest times 0.5, 1, 1.5, 2 and 3 s: 0x0100 to 0x0140
+#define SCANCMD_500 0x0200 // scan steps 0.5, 0.75, 1, 1.5 and 2 s: 0x0200 to 0x0240
+
 // Controls of the plain build's About box
 #define IDC_ABOUT_ICON 2

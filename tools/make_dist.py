@@ -30,7 +30,7 @@ EXECUTABLES = ("Orvix.exe", "OrvixPlain.exe")
 PRODUCT_NAMESPACE = uuid.UUID("19ed7abf-f5bb-4a78-a1b5-cf20f3eef377")
 
 README = """\
-Orvix {version}: an on-screen numeric keypad for 64-bit Windows 7 to 11
+Orvix {version}: an on-screen numeric keypad for 64-bit Windows 10 and 11
 
 Orvix.exe       The full build, titled "Orvane": animated, remembers where it
                 was closed, and starts as a taskbar button.
@@ -42,15 +42,28 @@ stays above every window and never takes the keyboard focus; a click on a key
 types that key into the application you were working in. Drag the keypad by
 any point between the keys. Only one keypad of either build runs at a time.
 
+Typing without clicking
+In the window menu (right-click the keypad between the keys): "Type by resting
+on a key" types a key once the pointer has rested on it (the rest time is in
+the "Rest time" submenu); "Scan with a switch" steps a highlight over the rows
+and keys, and Space or a click on the keypad picks (the "Scan step" submenu).
+
 What it touches
-- The full build reads and writes one registry value, its last position:
-  HKEY_CURRENT_USER\\Software\\Velicor\\Keys, value Param. The plain build
-  does not touch the registry.
-- The clicked keys go as keystrokes to the window in front.
+- The full build reads and writes these registry values under
+  HKEY_CURRENT_USER\\Software\\Velicor\\Keys:
+    Param     binary, its last position
+    Scale     DWORD, the size chosen in the window menu
+    Typing    DWORD, how keys are typed: 0 clicking, 1 resting, 2 scanning
+    RestTime  DWORD, the rest time in milliseconds
+    ScanStep  DWORD, the scan step in milliseconds
+  The plain build does not touch the registry.
+- The keys go as keystrokes to the window in front.
+- While "Scan with a switch" is chosen, a keyboard hook catches Space, the
+  switch, and keeps it from applications; it looks at no other key.
 - Nothing else: it writes no files, uses no network and starts no programs.
 
 How to uninstall
-Close the keypad and delete this folder. The saved position stays in the
+Close the keypad and delete this folder. The saved position and choices stay in the
 registry; to remove it too, run:  reg delete HKCU\\Software\\Velicor\\Keys /f
 """
 

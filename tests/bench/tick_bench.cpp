@@ -20,6 +20,7 @@
 #include "render/frame_present.h"
 #include "render/key_face.h"
 #include "render/screen_scale.h"
+#include "res/resource_ids.h"
 #include "tests/common/gdi_objects.h"
 
 namespace {
@@ -44,14 +45,20 @@ struct PointerState {
     const char *name;
     int clientX, clientY; // where the pointer rests, in keypad client pixels
     UINT mode;
-    bool pressing; // keep a key's press animation running
+    bool pressing;          // keep a key's press animation running
+    UINT typingCommands[2]; // how keys are typed, as the window menu chooses it; 0: none
 };
 
 void pointAt(const PointerState &state)
 {
+    for (UINT command : state.typingCommands) {
+        if (command)
+            SendMessageW(keypadWindow, WM_SYSCOMMAND, command, 0);
+    }
     RECT rect;
     GetWindowRect(keypadWindow, &rect);
     SetCursorPos(rect.left + toScreen(state.clientX), rect.top + toScreen(state.clientY));
+    pumpMessages(); // the hit test that starts a rest
     hoverMode = effectsEnabled ? state.mode : HOVER_OFF;
 }
 
@@ -215,10 +222,13 @@ int main(int argc, char **argv)
         SendMessageW(keypadWindow, WM_SYSCOMMAND, 0x10 * (scale + 1), 0);
     pumpMessages();
 
+    // A rest of 3 s outlasts the ticks run back to back: the pie fills all along.
     const PointerState states[] = {
-        {"away", -200, -200, HOVER_AWAY, false},
-        {"over the body", 10, 120, HOVER_BODY, false},
-        {"over a key, pressing", 130, 100, HOVER_KEY, true},
+        {"away", -200, -200, HOVER_AWAY, false, {}},
+        {"over the body", 10, 120, HOVER_BODY, false, {}},
+        {"over a key, pressing", 130, 100, HOVER_KEY, true, {}},
+        {"resting on a key", 130, 100, HOVER_KEY, false, {RESTCMD_500 + 0x40, TYPECMD_REST}},
+        {"scanning, pointer away", -200, -200, HOVER_AWAY, false, {SCANCMD_500, TYPECMD_SCAN}},
     };
     const double perMicro = ticksPerMicrosecond();
     UINT32 n = 0;
@@ -245,6 +255,9 @@ int main(int argc, char **argv)
                median, median / 300.0, p99, p99 / 300.0);
     }
 
+    SendMessageW(keypadWindow, WM_SYSCOMMAND, TYPECMD_CLICK, 0); // as a first start has it
+    SendMessageW(keypadWindow, WM_SYSCOMMAND, RESTCMD_500 + 0x10, 0);
+    SendMessageW(keypadWindow, WM_SYSCOMMAND, SCANCMD_500 + 0x20, 0);
     Counts before = counts();
     const PointerState &busy = states[2];
     pointAt(busy);

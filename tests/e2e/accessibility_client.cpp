@@ -3,6 +3,9 @@
 // voice control or switch software does. One command per run, on the command line:
 //   keys KEYPAD   one line per child of the keypad's client object, in its order
 //   press KEY     the key window's default action
+//   watch KEYPAD  one line "hot keys=I,J,..." (or "keys=-") each time the set of
+//                 keys that report themselves hot-tracked changes, by their
+//                 place among the keypad's children; until the keypad is gone
 // Handles are hexadecimal; each answer is one line of key=value fields.
 #include <windows.h>
 
@@ -80,6 +83,31 @@ std::string describe(IAccessible *object)
            " action=" + field(actionResult, action);
 }
 
+// The key windows, in the order the keypad's client object lists its children.
+std::vector<HWND> keyWindows(IAccessible *pad)
+{
+    std::vector<HWND> windows;
+    long count = 0;
+    pad->get_accChildCount(&count);
+    std::vector<VARIANT> children(count > 0 ? count : 0);
+    long obtained = 0;
+    if (count > 0)
+        AccessibleChildren(pad, 0, count, children.data(), &obtained);
+    for (long i = 0; i < obtained; ++i) {
+        HWND window = nullptr;
+        IAccessible *object = nullptr;
+        if (children[i].vt == VT_DISPATCH &&
+            SUCCEEDED(children[i].pdispVal->QueryInterface(ACCESSIBLE_IID,
+                                                           reinterpret_cast<void **>(&object)))) {
+            WindowFromAccessibleObject(object, &window);
+            object->Release();
+        }
+        windows.push_back(window);
+        VariantClear(&children[i]);
+    }
+    return windows;
+}
+
 int listKeys(HWND keypad)
 {
     IAccessible *pad = clientObject(keypad);
@@ -88,29 +116,13 @@ int listKeys(HWND keypad)
         return 1;
     }
     printf("keypad %s\n", describe(pad).c_str());
-    long count = 0;
-    pad->get_accChildCount(&count);
-    std::vector<VARIANT> children(count > 0 ? count : 0);
-    long obtained = 0;
-    if (count > 0)
-        AccessibleChildren(pad, 0, count, children.data(), &obtained);
-    for (long i = 0; i < obtained; ++i) {
-        VARIANT &child = children[i];
-        HWND window = nullptr;
-        IAccessible *windowObject = nullptr;
-        if (child.vt == VT_DISPATCH &&
-            SUCCEEDED(child.pdispVal->QueryInterface(ACCESSIBLE_IID,
-                                                     reinterpret_cast<void **>(&windowObject)))) {
-            WindowFromAccessibleObject(windowObject, &window);
-            windowObject->Release();
-        }
+    for (HWND window : keyWindows(pad)) {
         IAccessible *key = window ? clientObject(window) : nullptr;
         printf("key hwnd=%llx %s\n",
                static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)),
                key ? describe(key).c_str() : "name=error role=-1 action=error");
         if (key)
             key->Release();
-        VariantClear(&child);
     }
     pad->Release();
     return 0;
@@ -129,12 +141,50 @@ int pressKey(HWND key)
     return SUCCEEDED(hr) ? 0 : 1;
 }
 
+int watchHighlight(HWND keypad)
+{
+    IAccessible *pad = clientObject(keypad);
+    if (!pad) {
+        puts("err no object for the keypad");
+        return 1;
+    }
+    std::vector<IAccessible *> keys;
+    for (HWND window : keyWindows(pad))
+        keys.push_back(window ? clientObject(window) : nullptr);
+    pad->Release();
+    std::string last;
+    // Polled as a screen reader that follows the highlight would read it.
+    while (IsWindow(keypad)) {
+        std::string hot;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            VARIANT state;
+            VariantInit(&state);
+            if (keys[i] && SUCCEEDED(keys[i]->get_accState(self(), &state)) && state.vt == VT_I4 &&
+                (state.lVal & STATE_SYSTEM_HOTTRACKED))
+                hot += (hot.empty() ? "" : ",") + std::to_string(i);
+        }
+        if (hot.empty())
+            hot = "-";
+        if (hot != last) {
+            printf("hot keys=%s\n", hot.c_str());
+            fflush(stdout);
+            last = hot;
+        }
+        Sleep(15);
+    }
+    for (IAccessible *key : keys) {
+        if (key)
+            key->Release();
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
 {
     if (argc != 3) {
-        puts("err usage: keys KEYPAD | press KEY");
+        puts("err usage: keys KEYPAD | press KEY | watch KEYPAD");
         return 2;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
@@ -148,6 +198,8 @@ int wmain(int argc, wchar_t **argv)
         result = listKeys(window);
     else if (command == L"press")
         result = pressKey(window);
+    else if (command == L"watch")
+        result = watchHighlight(window);
     else
         puts("err unknown command");
     fflush(stdout);

@@ -1,9 +1,10 @@
 """Clicking the keypad types into the application the user works in."""
 
+import time
 import unittest
 
 from harness import (BUILDS, KEY, SC_MINIMIZE, SCAN, TARGET_REFRESH_SECONDS, VK, WM_SYSCOMMAND,
-                     KeypadTestCase, activate_window, let_clock_run, press_button,
+                     KeypadTestCase, activate_window, click, let_clock_run, press_button,
                      release_button, scan_of, wait_until, xdotool)
 
 ORDINARY_KEYS = sorted((name for name in KEY if name in VK), key=lambda name: KEY[name])
@@ -107,6 +108,29 @@ class TypingTest(KeypadTestCase):
         keypad.click_key("3")
         self.assertEqual(first.wait_for_keys(2, "a click"), [VK["1"], VK["3"]])
         self.assertEqual(second.keys_down(), [VK["2"]])
+
+    def test_a_key_right_after_a_switch_goes_to_the_program_switched_to(self):
+        # The user works in Notepad, clicks into the recorder and taps a key a
+        # moment later, before the keypad's own look at the foreground comes round.
+        for build in BUILDS:
+            with self.case(build=build):
+                editor, edit = self.start_notepad()
+                recorder = self.start_recorder("Recorder A", (700, 450, 300, 200))
+                activate_window(self.probe, editor)
+                keypad = self.start_keypad(build)
+                if build == "full":
+                    keypad.restore()
+                info = recorder.probe.info(recorder.hwnd)
+                into_recorder = (info["client_x"] + 150, info["client_y"] + 100)
+                for count, pause in enumerate((0.05, 0.3, 0.1, 0.25, 0.15, 0.2), start=1):
+                    activate_window(self.probe, editor)
+                    let_clock_run(1.0, "the user rests in Notepad; the keypad's refresh sees it")
+                    click(*into_recorder)
+                    time.sleep(pause)  # the user's pause between the two clicks
+                    keypad.click_key("7")
+                    recorder.wait_for_keys(count, f"a key {pause:.2f} s after the switch")
+                    self.assertEqual(self.probe.text(edit), "", f"{build}: a key went to Notepad")
+                self.assertEqual(recorder.keys_down(), [VK["7"]] * 6)
 
     def test_the_window_in_front_at_start_is_the_first_target(self):
         # Another application is open, but only the one in front when the keypad

@@ -59,13 +59,6 @@ HWND makeTargetWindow(int left)
     return window;
 }
 
-bool bringToFront(HWND window)
-{
-    SetForegroundWindow(window);
-    // Wine completes the activation through the message queue.
-    return pumpUntil([window] { return GetForegroundWindow() == window; }, 2000);
-}
-
 class KeyWindows : public KeypadTest {
   protected:
     void TearDown() override
@@ -620,6 +613,53 @@ TEST_F(KeyWindows, TargetFollowsTheForegroundButNeverTheKeypad)
         refreshTargetWindow();
         EXPECT_EQ(targetWindow, row.want);
     }
+}
+
+// A press takes the foreground window as the target first: a program the user
+// switched to a moment ago, before any refresh has seen it, gets the key. A
+// window of the keypad's own process in front leaves the last target.
+TEST_F(KeyWindows, APressTypesIntoTheProgramTouchedLastNotTheOldTarget)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock(); // no refresh but the press's own
+    HWND own = makeTargetWindow(250);
+    HWND ownOther = makeTargetWindow(850);
+    RecorderProcess recorder(L"Switched To");
+    ASSERT_NE(recorder.window, nullptr) << "the recorder did not start";
+    struct Row {
+        const char *name;
+        bool byButton; // else by the assistive default action
+        HWND oldTarget;
+        HWND front;
+        HWND typedInto;
+    } rows[] = {
+        {"button, another program in front", true, own, recorder.window, recorder.window},
+        {"default action, another program in front", false, own, recorder.window, recorder.window},
+        {"button, the keypad's own window in front", true, recorder.window, ownOther,
+         recorder.window},
+    };
+    size_t recorded = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        targetWindow = row.oldTarget;
+        ASSERT_TRUE(bringToFront(row.front));
+        received.clear();
+        HWND key = keyTable[4].window; // 7
+        if (row.byButton) {
+            SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
+            SendMessageW(key, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+        } else {
+            PostMessageW(key, KEYMSG_PRESS, 0, 0);
+        }
+        ASSERT_TRUE(recorder.waitForKeys(++recorded)) << "no key reached the recorder";
+        EXPECT_EQ(targetWindow, row.typedInto);
+        EXPECT_EQ(recorder.keysDown().back(), UINT('7'));
+        pumpPending();
+        EXPECT_TRUE(received.empty()) << "a key went to a window of the keypad's process";
+        EXPECT_EQ(GetForegroundWindow(), recorder.window);
+    }
+    EXPECT_EQ(recorder.keysDown().size(), recorded);
 }
 
 TEST(Keystroke, IsOnePressAndOneReleaseOfTheLowByte)

@@ -1,5 +1,8 @@
 #include "keypad_fixture.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/keypad_app.h"
 #include "app/saved_position.h"
 #include "render/animation_clock.h"
@@ -63,6 +66,26 @@ bool leaveWindowsUnmanagedUnderWine()
 }
 
 [[maybe_unused]] const bool windowsUnmanaged = leaveWindowsUnmanagedUnderWine();
+
+// The complete lines of a file another process is writing.
+std::vector<std::string> readLines(const wchar_t *path)
+{
+    std::vector<std::string> lines;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return lines;
+    std::string text;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        text.append(chunk, got);
+    CloseHandle(file);
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
 
 } // namespace
 
@@ -176,6 +199,40 @@ bool readPositionValue(std::vector<BYTE> &bytes, DWORD *type)
     return result == ERROR_SUCCESS;
 }
 
+void writeStoredValue(const wchar_t *name, DWORD type, const std::vector<BYTE> &bytes)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    LONG result =
+        RegSetValueExW(key, name, 0, type, bytes.data(), static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+    ASSERT_EQ(result, ERROR_SUCCESS);
+}
+
+bool readStoredValue(const wchar_t *name, DWORD &type, std::vector<BYTE> &bytes)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    BYTE data[16] = {};
+    DWORD length = sizeof data;
+    LONG result = RegQueryValueExW(key, name, nullptr, &type, data, &length);
+    RegCloseKey(key);
+    bytes.assign(data, data + (result == ERROR_SUCCESS ? length : 0));
+    return result == ERROR_SUCCESS;
+}
+
+void deleteStoredValue(const wchar_t *name)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueW(key, name);
+        RegCloseKey(key);
+    }
+}
+
 std::vector<BYTE> maskedPosition(INT32 left, INT32 top)
 {
     const UINT32 l = static_cast<UINT32>(left) ^ 0x5A3C96E1u;
@@ -220,6 +277,73 @@ void CALLBACK DialogWatcher::onTimer(HWND, UINT, UINT_PTR, DWORD)
         return;
     }
     self->done = self->action(dialog);
+}
+
+RecorderProcess::RecorderProcess(const wchar_t *title, int left, int top)
+{
+    // The recorder is built beside the test programs.
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    wchar_t *slash = wcsrchr(program, L'\\');
+    if (!slash)
+        return;
+    lstrcpyW(slash + 1, L"e2e_key_recorder.exe");
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"rec", 0, logPath);
+    wchar_t command[3 * MAX_PATH];
+    wsprintfW(command, L"\"%s\" \"%s\" \"%s\" %d %d 300 200", program, title, logPath, left, top);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(program, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return;
+    // Its "ready" line names its window.
+    pumpUntil(
+        [this] {
+            for (const std::string &line : readLines(logPath)) {
+                unsigned long long handle = 0;
+                if (sscanf(line.c_str(), "ready %llx", &handle) == 1)
+                    window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(handle));
+            }
+            return window != nullptr;
+        },
+        10000);
+}
+
+RecorderProcess::~RecorderProcess()
+{
+    if (process.hProcess) {
+        TerminateProcess(process.hProcess, 0);
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    if (logPath[0])
+        DeleteFileW(logPath);
+}
+
+std::vector<UINT> RecorderProcess::keysDown() const
+{
+    std::vector<UINT> keys;
+    for (const std::string &line : readLines(logPath)) {
+        unsigned vk = 0;
+        if (sscanf(line.c_str(), "down %x", &vk) == 1)
+            keys.push_back(vk);
+    }
+    return keys;
+}
+
+bool RecorderProcess::waitForKeys(size_t count, DWORD timeoutMs) const
+{
+    return pumpUntil([this, count] { return keysDown().size() >= count; }, timeoutMs);
+}
+
+bool bringToFront(HWND window)
+{
+    SetForegroundWindow(window);
+    // Wine completes the activation through the message queue.
+    return pumpUntil([window] { return GetForegroundWindow() == window; }, 2000);
 }
 
 void KeypadTest::SetUp()

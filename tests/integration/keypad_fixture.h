@@ -36,6 +36,10 @@ void pumpPending();
 void deletePositionKey();
 void writePositionValue(const std::vector<BYTE> &bytes, DWORD type = REG_BINARY);
 bool readPositionValue(std::vector<BYTE> &bytes, DWORD *type = nullptr);
+// Any value under HKCU\Software\Velicor\Keys ("Scale", "Typing", ...).
+void writeStoredValue(const wchar_t *name, DWORD type, const std::vector<BYTE> &bytes);
+bool readStoredValue(const wchar_t *name, DWORD &type, std::vector<BYTE> &bytes);
+void deleteStoredValue(const wchar_t *name);
 // The stored form, built here from the documented masks rather than the program's code.
 std::vector<BYTE> maskedPosition(INT32 left, INT32 top);
 
@@ -63,6 +67,29 @@ class DialogWatcher {
 };
 
 HWND findThreadDialog();
+
+// The end-to-end tests' key recorder as another program: a top-level window of
+// a process of its own that logs every key it receives. Ended with the object.
+class RecorderProcess {
+  public:
+    explicit RecorderProcess(const wchar_t *title, int left = 600, int top = 500);
+    ~RecorderProcess();
+    RecorderProcess(const RecorderProcess &) = delete;
+    RecorderProcess &operator=(const RecorderProcess &) = delete;
+
+    HWND window = nullptr; // null when it did not start
+    // The virtual-key codes of the WM_KEYDOWNs logged so far.
+    std::vector<UINT> keysDown() const;
+    // Pumps this thread's messages until count keys have gone down in the recorder.
+    bool waitForKeys(size_t count, DWORD timeoutMs = 3000) const;
+
+  private:
+    PROCESS_INFORMATION process = {};
+    wchar_t logPath[MAX_PATH] = {};
+};
+
+// Makes a window of any thread the foreground window and waits until it is.
+bool bringToFront(HWND window);
 
 // A keypad made exactly as the program makes it, destroyed after each test.
 class KeypadTest : public ::testing::Test {

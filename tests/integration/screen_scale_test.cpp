@@ -47,40 +47,6 @@ POINT windowCorner(HWND window)
     return {rect.left, rect.top};
 }
 
-void deleteScaleValue()
-{
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        RegDeleteValueW(key, L"Scale");
-        RegCloseKey(key);
-    }
-}
-
-void writeScaleValue(DWORD type, const std::vector<BYTE> &bytes)
-{
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, 0, KEY_WRITE, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    LONG result =
-        RegSetValueExW(key, L"Scale", 0, type, bytes.data(), static_cast<DWORD>(bytes.size()));
-    RegCloseKey(key);
-    ASSERT_EQ(result, ERROR_SUCCESS);
-}
-
-bool readScaleValue(DWORD &type, std::vector<BYTE> &bytes)
-{
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    BYTE data[16] = {};
-    DWORD length = sizeof data;
-    LONG result = RegQueryValueExW(key, L"Scale", nullptr, &type, data, &length);
-    RegCloseKey(key);
-    bytes.assign(data, data + (result == ERROR_SUCCESS ? length : 0));
-    return result == ERROR_SUCCESS;
-}
-
 class ScreenScaleTest : public KeypadTest {
   protected:
     void TearDown() override
@@ -234,13 +200,12 @@ TEST_F(ScreenScaleTest, AFrameAtScale2IsTheFrameWithEachPixelDoubled)
     EXPECT_EQ(wrong, 0) << "pixels of the key's own paint unlike its face doubled";
 }
 
-// WM_DPICHANGED: the automatic scale of the new DPI, corner kept; a chosen size
-// stays. WM_GETDPISCALEDSIZE: the keypad's own size at that DPI.
+// WM_DPICHANGED: the automatic scale of the new DPI, at the suggested corner; a
+// chosen size stays. WM_GETDPISCALEDSIZE: the keypad's own size at that DPI.
 TEST_F(ScreenScaleTest, DpiMessagesGiveTheScaleOfTheNewDpi)
 {
     makeKeypad();
     restoreKeypad();
-    const POINT corner = windowCorner(keypad);
     struct Row {
         UINT choice;
         UINT dpi;
@@ -250,6 +215,7 @@ TEST_F(ScreenScaleTest, DpiMessagesGiveTheScaleOfTheNewDpi)
         {SCALE_AUTOMATIC, 144, 2}, {SCALE_AUTOMATIC, 96, 1},  {SCALE_1X, 192, 1},
         {SCALE_3X, 96, 3},         {SCALE_AUTOMATIC, 240, 3}, {SCALE_AUTOMATIC, 96, 1},
     };
+    int step = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "choice " << row.choice << ", " << row.dpi << " dpi");
         chooseSize(row.choice);
@@ -259,9 +225,9 @@ TEST_F(ScreenScaleTest, DpiMessagesGiveTheScaleOfTheNewDpi)
                   TRUE);
         EXPECT_EQ(answer.cx, 350 * row.scale);
         EXPECT_EQ(answer.cy, 245 * row.scale);
-        // The system's suggestion, the window's rectangle at the new DPI, is not taken.
-        RECT suggested = {corner.x + 40, corner.y + 30, corner.x + 40 + 350 * 2,
-                          corner.y + 30 + 245 * 2};
+        // The system's proportional size is not taken; its corner is.
+        const POINT corner = {40 + 10 * step, 30 + 5 * step++};
+        RECT suggested = {corner.x, corner.y, corner.x + 350 * 2, corner.y + 245 * 2};
         EXPECT_EQ(SendMessageW(keypad, DPI_CHANGED, MAKEWPARAM(row.dpi, row.dpi),
                                reinterpret_cast<LPARAM>(&suggested)),
                   0);
@@ -270,10 +236,93 @@ TEST_F(ScreenScaleTest, DpiMessagesGiveTheScaleOfTheNewDpi)
     }
 }
 
+// A keypad dragged across the border of a 200 % and a 100 % monitor: Windows
+// suggests the rectangle of the keypad's own new size that keeps the pointer
+// where it held the keypad. The keypad takes it, on either side of the border,
+// and the same message again for where it now stands changes nothing, so a
+// drag settles instead of flipping between the two sizes.
+TEST_F(ScreenScaleTest, ADpiChangeTakesTheSuggestedCornerAndSettles)
+{
+    makeKeypad();
+    restoreKeypad();
+    constexpr int BORDER = 640;
+    struct Row {
+        const char *name;
+        UINT dpi;
+        int scale;
+        RECT suggested;
+    } rows[] = {
+        {"to 200 %, left of the border", 192, 2, {BORDER - 600, 100, BORDER + 100, 590}},
+        {"to 100 %, right of the border", 96, 1, {BORDER + 20, 300, BORDER + 370, 545}},
+        {"to 200 %, across the border", 192, 2, {BORDER - 340, 200, BORDER + 360, 690}},
+        {"to 100 %, just left of the border", 96, 1, {BORDER - 349, 120, BORDER + 1, 365}},
+        {"to 300 %, a suggestion of another size", 288, 3, {10, 20, 710, 510}},
+        {"to 100 %, above and left of the primary", 96, 1, {-200, -100, 150, 145}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RECT suggested = row.suggested;
+        SendMessageW(keypad, DPI_CHANGED, MAKEWPARAM(row.dpi, row.dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        expectDrawnAtScale(row.scale, POINT{row.suggested.left, row.suggested.top});
+
+        RECT now = {};
+        GetWindowRect(keypad, &now);
+        RECT again = now;
+        SendMessageW(keypad, DPI_CHANGED, MAKEWPARAM(row.dpi, row.dpi),
+                     reinterpret_cast<LPARAM>(&again));
+        RECT after = {};
+        GetWindowRect(keypad, &after);
+        EXPECT_TRUE(EqualRect(&after, &now)) << "the keypad moved on a second message";
+        EXPECT_EQ(static_cast<int>(screenScale), row.scale);
+    }
+}
+
+// At start the keypad takes the scale of its own window's DPI, the DPI of the
+// monitor it opens on, and it has that size before it is first shown.
+TEST_F(ScreenScaleTest, StartScaleIsTheWindowsOwnDpisAndSetBeforeItShows)
+{
+    static SIZE sizeAtFirstShow;
+    static bool shown;
+    shown = false;
+    HHOOK hook = SetWindowsHookExW(
+        WH_CALLWNDPROC,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            const CWPSTRUCT *call = reinterpret_cast<const CWPSTRUCT *>(lParam);
+            wchar_t name[32] = {};
+            GetClassNameW(call->hwnd, name, 32);
+            if (code == HC_ACTION && call->message == WM_SHOWWINDOW && call->wParam && !shown &&
+                lstrcmpW(name, KEYPAD_CLASS_NAME) == 0) {
+                shown = true;
+                sizeAtFirstShow = windowSize(call->hwnd);
+            }
+            return CallNextHookEx(nullptr, code, wParam, lParam);
+        },
+        nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    makeKeypad();
+    UnhookWindowsHookEx(hook);
+
+    const UINT dpi = GetDpiForWindow(keypad);
+    EXPECT_EQ(screenDpi, dpi);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(keypad, MONITOR_DEFAULTTONEAREST), &info));
+    const int k = static_cast<int>(chooseScale(dpi, info.rcWork.right - info.rcWork.left,
+                                               info.rcWork.bottom - info.rcWork.top,
+                                               SCALE_AUTOMATIC, 350, 245));
+    EXPECT_EQ(static_cast<int>(screenScale), k);
+    ASSERT_TRUE(shown) << "the keypad was never shown";
+    EXPECT_EQ(sizeAtFirstShow.cx, 350 * k);
+    EXPECT_EQ(sizeAtFirstShow.cy, 245 * k);
+    restoreKeypad();
+    expectDrawnAtScale(k, POINT{100, 100});
+}
+
 // The full build starts at the stored size; any other shape of the value is automatic.
 TEST_F(ScreenScaleTest, StoredSizeIsReadAtStartAndEveryBadShapeMeansAutomatic)
 {
-    if (!BUILD_REMEMBERS_SCALE)
+    if (!BUILD_STORES_SETTINGS)
         GTEST_SKIP() << "the plain build reads no stored size";
     struct Row {
         const char *name;
@@ -297,7 +346,7 @@ TEST_F(ScreenScaleTest, StoredSizeIsReadAtStartAndEveryBadShapeMeansAutomatic)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        writeScaleValue(row.type, row.bytes);
+        writeStoredValue(L"Scale", row.type, row.bytes);
         scaleChoice = 99; // whatever the last run left
         makeKeypad();
         restoreKeypad();
@@ -306,7 +355,7 @@ TEST_F(ScreenScaleTest, StoredSizeIsReadAtStartAndEveryBadShapeMeansAutomatic)
         EXPECT_EQ(windowSize(keypad).cx, 350 * k);
         EXPECT_EQ(windowSize(keypad).cy, 245 * k);
         destroyKeypad();
-        deleteScaleValue();
+        deleteStoredValue(L"Scale");
     }
 }
 
@@ -314,11 +363,11 @@ TEST_F(ScreenScaleTest, StoredSizeIsReadAtStartAndEveryBadShapeMeansAutomatic)
 // position, and the position keeps its value; the plain build writes nothing.
 TEST_F(ScreenScaleTest, ChoosingASizeStoresItOnlyInTheFullBuild)
 {
-    if (!BUILD_REMEMBERS_SCALE)
-        writeScaleValue(REG_DWORD, {3, 0, 0, 0}); // never read by the plain build
+    if (!BUILD_STORES_SETTINGS)
+        writeStoredValue(L"Scale", REG_DWORD, {3, 0, 0, 0}); // never read by the plain build
     makeKeypad();
     restoreKeypad();
-    if (!BUILD_REMEMBERS_SCALE) {
+    if (!BUILD_STORES_SETTINGS) {
         EXPECT_EQ(scaleChoice, static_cast<UINT>(SCALE_AUTOMATIC));
         deletePositionKey();
     }
@@ -327,8 +376,8 @@ TEST_F(ScreenScaleTest, ChoosingASizeStoresItOnlyInTheFullBuild)
         chooseSize(choice);
         DWORD type = 0;
         std::vector<BYTE> bytes;
-        const bool stored = readScaleValue(type, bytes);
-        if (BUILD_REMEMBERS_SCALE) {
+        const bool stored = readStoredValue(L"Scale", type, bytes);
+        if (BUILD_STORES_SETTINGS) {
             ASSERT_TRUE(stored);
             EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
             EXPECT_EQ(bytes, (std::vector<BYTE>{BYTE(choice), 0, 0, 0}));
@@ -338,7 +387,7 @@ TEST_F(ScreenScaleTest, ChoosingASizeStoresItOnlyInTheFullBuild)
     }
     destroyKeypad();
     std::vector<BYTE> position;
-    if (BUILD_REMEMBERS_SCALE) {
+    if (BUILD_STORES_SETTINGS) {
         ASSERT_TRUE(readPositionValue(position));
         EXPECT_EQ(position, maskedPosition(DEFAULT_LEFT, DEFAULT_TOP));
     } else {

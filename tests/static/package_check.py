@@ -95,7 +95,8 @@ class Packages(unittest.TestCase):
                 self.assertEqual(info.date_time, time.gmtime(EPOCH)[:6], info.filename)
         self.assertNotIn("\n", readme.replace("\r\n", ""), "Windows line ends")
         for what in ("Orvix.exe", "OrvixPlain.exe", "HKEY_CURRENT_USER\\Software\\Velicor\\Keys",
-                     "Param", "uninstall", version()):
+                     "Param", "Scale", "Typing", "RestTime", "ScanStep", "uninstall",
+                     version()):
             self.assertIn(what, readme)
 
     def test_zip_is_the_same_bytes_from_another_folder_and_time(self):

@@ -22,9 +22,6 @@ DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT = 0x40, 0x20, 0x100
 RT_VERSION, RT_MANIFEST = 16, 24
 CREATEPROCESS_MANIFEST_RESOURCE_ID = 1
 SUPPORTED_OS = {
-    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
-    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
-    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
 }
 SYSTEM = {"KERNEL32.dll", "USER32.dll", "GDI32.dll", "msvcrt.dll"}
@@ -37,13 +34,16 @@ ACCESSIBILITY = {
 LOADERS = {"LoadLibraryA", "LoadLibraryW", "LoadLibraryExA", "LoadLibraryExW",
            "GetProcAddress", "LdrLoadDll", "CreateProcessA", "CreateProcessW",
            "ShellExecuteW", "WinExec"}
-# The per-monitor DPI functions of Windows 8.1 and 10: imported by name, any one
-# of them would keep the program from starting on Windows 7.
-NEWER_THAN_WINDOWS_7 = {"GetDpiForWindow", "GetDpiForSystem", "GetDpiForMonitor",
-                        "GetSystemMetricsForDpi", "AdjustWindowRectExForDpi",
-                        "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext",
-                        "SetProcessDpiAwareness", "EnableNonClientDpiScaling",
-                        "GetDpiForShellUIComponent"}
+# The per-monitor DPI functions of Windows 8.1 and 10. The programs run on
+# Windows 10 from version 1607 and ask only their window's own DPI: any other
+# of these would need a later version or do what the manifest already does.
+DPI_FUNCTIONS = {"GetDpiForWindow", "GetDpiForSystem", "GetDpiForMonitor",
+                 "GetSystemMetricsForDpi", "AdjustWindowRectExForDpi",
+                 "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext",
+                 "SetProcessDpiAwareness", "EnableNonClientDpiScaling",
+                 "GetDpiForShellUIComponent", "GetDpiFromDpiAwarenessContext",
+                 "GetAwarenessFromDpiAwarenessContext", "GetWindowDpiAwarenessContext"}
+DPI_IMPORTED = {"GetDpiForWindow"}
 
 
 class Pe:
@@ -147,7 +147,7 @@ class Executables(unittest.TestCase):
         upper = {dll.upper(): functions for dll, functions in imports.items()}
         for dll, allowed in ACCESSIBILITY.items():
             self.assertLessEqual(set(upper[dll.upper()]), allowed, f"{name}: {dll}")
-        self.assertFalse(called & NEWER_THAN_WINDOWS_7, f"{name} would not start on Windows 7")
+        self.assertEqual(called & DPI_FUNCTIONS, DPI_IMPORTED, f"{name}: DPI functions")
         return imports
 
     def test_full_build(self):
@@ -198,7 +198,7 @@ class Manifest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(self.manifest(name), source)
 
-    def test_manifest_says_as_invoker_windows_7_to_11_and_per_monitor_dpi_aware(self):
+    def test_manifest_says_as_invoker_windows_10_and_11_and_per_monitor_dpi_aware(self):
         for name in EXECUTABLES:
             with self.subTest(name):
                 root = ElementTree.fromstring(self.manifest(name))

@@ -106,4 +106,61 @@ TEST_F(KeyFacePlanTest, WithoutEffectsThePenIsTheBaseColourInEveryState)
     }
 }
 
+// A rest's pie fills the key's inscribed disc clockwise from twelve o'clock:
+// a quarter is the top right, a half the right, the whole the disc.
+TEST(KeyMarks, ThePieFillsTheDiscClockwiseFromTwelve)
+{
+    int disc = 0;
+    for (int y = 0; y < KEY_SIZE; ++y) {
+        for (int x = 0; x < KEY_SIZE; ++x) {
+            const double dx = x + 0.5 - 15, dy = y + 0.5 - 15;
+            const bool inside = dx * dx + dy * dy <= 15.0 * 15.0;
+            disc += inside;
+            EXPECT_EQ(pieTurnAt(x, y) == PIE_OUTSIDE, !inside) << x << ", " << y;
+        }
+    }
+    const struct Row {
+        UINT progress;
+        int minX, maxY; // every covered pixel within x >= minX and y <= maxY
+        int count;
+    } rows[] = {
+        {0, 0, 29, 0},
+        {250, 15, 14, disc / 4},
+        {500, 15, 29, disc / 2},
+        {PIE_FULL, 0, 29, disc},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.progress);
+        int count = 0;
+        for (int y = 0; y < KEY_SIZE; ++y) {
+            for (int x = 0; x < KEY_SIZE; ++x) {
+                if (pieTurnAt(x, y) >= row.progress)
+                    continue;
+                ++count;
+                EXPECT_GE(x, row.minX) << "at " << x << ", " << y;
+                EXPECT_LE(y, row.maxY) << "at " << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(count, row.count);
+    }
+    // The first pixels filled stand right of twelve o'clock, the last left of it.
+    EXPECT_LT(pieTurnAt(15, 0), 20u);
+    EXPECT_GT(pieTurnAt(14, 0), 980u);
+    EXPECT_LT(pieTurnAt(15, 0), PIE_FULL);
+}
+
+// The scan's highlight is a frame two pixels wide along the key's edges.
+TEST(KeyMarks, TheHighlightFramesTheKey)
+{
+    int count = 0;
+    for (int y = 0; y < KEY_SIZE; ++y) {
+        for (int x = 0; x < KEY_SIZE; ++x)
+            count += highlightCovers(x, y);
+    }
+    EXPECT_EQ(count, KEY_SIZE * KEY_SIZE - (KEY_SIZE - 4) * (KEY_SIZE - 4));
+    EXPECT_TRUE(highlightCovers(0, 15) && highlightCovers(1, 15) && highlightCovers(28, 15) &&
+                highlightCovers(15, 29));
+    EXPECT_FALSE(highlightCovers(2, 2) || highlightCovers(27, 27) || highlightCovers(15, 15));
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/keypad_window.h"
 #include "app/saved_position.h"
+#include "app/settings.h"
 #include "render/screen_scale.h"
 
 namespace {
@@ -60,6 +62,39 @@ TEST(ScreenScale, FollowsTheDpiTheChoiceAndTheWorkArea)
         SCOPED_TRACE(testing::Message() << row.name << ": " << row.dpi << " dpi, " << row.workWidth
                                         << " x " << row.workHeight << ", choice " << row.choice);
         EXPECT_EQ(chooseScale(row.dpi, row.workWidth, row.workHeight, row.choice, W, H), row.scale);
+    }
+}
+
+// After a DPI change the keypad stands at the corner the system suggests, at its
+// own size, whatever size the system guessed; a suggestion of that very place
+// leaves it there.
+TEST(ScreenScale, DpiChangePlacesTheKeypadAtTheSuggestedCorner)
+{
+    struct Row {
+        const char *name;
+        RECT suggested;
+        int width, height;
+        RECT place;
+    } rows[] = {
+        {"grown to 2x", {100, 100, 625, 468}, 2 * W, 2 * H, {100, 100, 800, 590}},
+        {"shrunk to 1x", {900, 40, 1250, 285}, W, H, {900, 40, 1250, 285}},
+        {"a proportional guess at 150 %", {10, 20, 535, 388}, 2 * W, 2 * H, {10, 20, 710, 510}},
+        {"left of and above the primary",
+         {-1500, -300, -800, 190},
+         W,
+         H,
+         {-1500, -300, -1150, -55}},
+        {"at 3x", {0, 0, 1050, 735}, 3 * W, 3 * H, {0, 0, 1050, 735}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const RECT place = placeAfterDpiChange(row.suggested, row.width, row.height);
+        EXPECT_EQ(place.left, row.place.left);
+        EXPECT_EQ(place.top, row.place.top);
+        EXPECT_EQ(place.right, row.place.right);
+        EXPECT_EQ(place.bottom, row.place.bottom);
+        const RECT again = placeAfterDpiChange(place, row.width, row.height);
+        EXPECT_TRUE(EqualRect(&again, &place)) << "a second change moves it";
     }
 }
 
@@ -158,7 +193,7 @@ TEST(ScreenScale, StoredChoiceReadsAsAutomaticUnlessItIsADwordOf0To3)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(decodeScaleChoice(row.type, row.data, row.length), row.choice);
+        EXPECT_EQ(decodeSetting(setting(SETTING_SIZE), row.type, row.data, row.length), row.choice);
     }
 }
 

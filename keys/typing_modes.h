@@ -1,0 +1,37 @@
+// Three ways to type: clicking, resting the pointer on a key, and scanning with
+// one switch. Rest and scan are further sources of the same press a click
+// makes: each posts KEYMSG_PRESS to the key it chose.
+#pragma once
+
+#include <windows.h>
+
+enum TypingMode : UINT {
+    TYPING_CLICK = 0,
+    TYPING_REST = 1,
+    TYPING_SCAN = 2,
+};
+
+constexpr UINT DEFAULT_REST_MS = 1000;
+constexpr UINT DEFAULT_SCAN_STEP_MS = 1000;
+
+extern UINT typingMode; // TypingMode
+extern UINT restTimeMs;
+extern UINT scanStepMs;
+
+// Puts the chosen mode in place: the scan and its switch only while scanning
+// is chosen (the scan starts once the keypad is on the screen); nothing of a
+// mode left behind is kept.
+void applyTypingMode(HWND keypad);
+// Removes the switch's hook and every mark: the keypad is going.
+void endTypingModes();
+
+// The clock's part, once a tick: steps a rest or the scan while one runs.
+// With nothing to wait for it costs nothing.
+void stepTypingModes(HWND keypad, bool iconic);
+// A key's hit test: a rest may begin.
+void onPointerOverKey(UINT index);
+// A click on a key: a rest on it types nothing more.
+void onKeyClicked(UINT index);
+// The switch went down: the scan starts, moves to the keys of a row or picks;
+// a key it picks is pressed. Answers false when scanning is not chosen.
+bool onSwitchPressed();

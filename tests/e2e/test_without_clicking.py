@@ -1,0 +1,140 @@
+"""Typing without clicking: resting the pointer on a key, or scanning with one switch.
+
+The switch is Space on the keyboard, pressed through X; a program of its own
+process follows the scan's highlight through the accessibility interfaces, as
+a screen reader or switch software does (tests/e2e/accessibility_client.cpp).
+"""
+
+import queue
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import (BIN_DIR, BUILDS, KEY, TIMEOUT, VK, WM_SYSCOMMAND, KeypadTestCase,
+                     give_x_focus, let_clock_run, move_pointer, press_keyboard_key,
+                     wait_until, wine_environment)
+
+TYPE_BY_CLICKING, TYPE_BY_RESTING, SCAN_WITH_A_SWITCH = 0x0050, 0x0060, 0x0070
+SCAN_STEP_1_5_S = 0x0230
+REST_SECONDS = 1.0  # the rest time a keypad starts with
+
+
+def row_of(name):
+    """The keys of the row of a key, by index: the scan highlights a row, then a key."""
+    row = KEY[name] % 4
+    return frozenset(column * 4 + row for column in range(7))
+
+
+class HighlightWatch:
+    """The assistive client's watch: what it last saw hot-tracked, as key indices."""
+
+    def __init__(self, keypad, on_cleanup):
+        self.process = subprocess.Popen(
+            ["wine", str(BIN_DIR / "e2e_accessibility_client.exe"), "watch", f"{keypad.hwnd:x}"],
+            env=wine_environment(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True)
+        on_cleanup(self.end)
+        self.lines = queue.Queue()
+        self.seen = None
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def _take(self):
+        while True:
+            try:
+                line = self.lines.get_nowait()
+            except queue.Empty:
+                return
+            if line.startswith("hot keys="):
+                keys = line.partition("=")[2]
+                self.seen = frozenset() if keys == "-" else frozenset(map(int, keys.split(",")))
+
+    def wait_for(self, keys, what):
+        def highlighted():
+            self._take()
+            return self.seen == keys
+        wait_until(highlighted, lambda: f"{what} highlighted; the client sees {self.seen}",
+                   timeout=2 * TIMEOUT, interval=0.01)
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+class WithoutClickingTest(KeypadTestCase):
+
+    def choose(self, keypad, *commands):
+        for command in commands:
+            self.probe.send(keypad.hwnd, WM_SYSCOMMAND, command)
+
+    def test_resting_on_a_key_types_it_once(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                self.choose(keypad, TYPE_BY_RESTING)
+                keypad.move_to_key("7")
+                recorder.wait_for_keys(1, "a rest on 7")
+                let_clock_run(3 - REST_SECONDS, "the pointer rests on 7 for 3 s in all")
+                self.assertEqual(recorder.keys_down(), [VK["7"]], f"{build} build")
+
+    def test_passing_over_a_row_of_keys_types_nothing(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                self.choose(keypad, TYPE_BY_RESTING)
+                for name in ("escape", "7", "8", "9", "multiply", "divide", "minimize"):
+                    keypad.move_to_key(name)
+                    time.sleep(0.15)  # the pointer passes at 150 ms a key
+                move_pointer(*keypad.body_point())
+                let_clock_run(2 * REST_SECONDS, "a rest on any key would have typed by now")
+                self.assertEqual(recorder.keys_down(), [], f"{build} build")
+                self.assertTrue(keypad.process.running())
+
+    def test_close_survives_a_rest_shorter_than_twice_the_rest_time(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                _, keypad = self.start_session(build)
+                self.choose(keypad, TYPE_BY_RESTING)
+                keypad.move_to_key("close")
+                let_clock_run(1.5, "the pointer rests on close for 1.5 s")
+                move_pointer(*keypad.body_point())
+                let_clock_run(0.3, "a close under way would have run by now")
+                self.assertTrue(keypad.process.running(), f"{build} build: closed by a rest")
+                self.assertTrue(keypad.info()["visible"])
+
+    def test_one_switch_types_seven_backspace_and_a_space(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                give_x_focus(recorder.title)
+                press_keyboard_key("space")
+                recorder.wait_for_keys(1, "Space from the keyboard, before any scan")
+
+                self.choose(keypad, SCAN_STEP_1_5_S, SCAN_WITH_A_SWITCH)
+                watch = HighlightWatch(keypad, self._on_cleanup)
+                for count, name in enumerate(("7", "backspace", "space"), start=2):
+                    watch.wait_for(row_of(name), f"the row of {name}")
+                    press_keyboard_key("space")
+                    watch.wait_for(frozenset({KEY[name]}), name)
+                    press_keyboard_key("space")
+                    recorder.wait_for_keys(count, f"the switch on {name}")
+                # The switch's own Spaces never arrive: only the keypad's Space key did.
+                self.assertEqual(recorder.keys_down(),
+                                 [VK["space"], VK["7"], VK["backspace"], VK["space"]],
+                                 f"{build} build")
+
+                self.choose(keypad, TYPE_BY_CLICKING)
+                watch.wait_for(frozenset(), "nothing")
+                press_keyboard_key("space")
+                recorder.wait_for_keys(5, "Space from the keyboard, after the scan")
+                self.assertEqual(recorder.keys_down()[-1], VK["space"])
+
+
+if __name__ == "__main__":
+    unittest.main()

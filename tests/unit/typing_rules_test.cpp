@@ -1,0 +1,314 @@
+// The rules of typing without a click: rests that turn into one press, and the
+// scan that a single switch drives.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "keys/key_table.h"
+#include "keys/rest_rule.h"
+#include "keys/scan_rule.h"
+
+namespace {
+
+constexpr UINT SEVEN = 4;
+constexpr UINT FOUR = 5;
+constexpr UINT EIGHT = 8;
+constexpr UINT CLOSE = 25;
+constexpr DWORD REST = 1000;
+
+// The pointer over a key (or NO_KEY) for a while, in steps of the clock's 30 ms.
+struct Stay {
+    UINT under;
+    DWORD ms;
+    bool allowed = true;
+};
+
+struct RestRun {
+    std::vector<UINT> presses;
+    UINT progress;      // after the last step
+    UINT restingOn;     // the key rested on after the last step
+    bool waiting;       // after the last step
+    DWORD firstPressAt; // ms from the start, 0 for none
+};
+
+RestRun runRest(const std::vector<Stay> &stays, DWORD restMs = REST, UINT clickedBefore = NO_KEY)
+{
+    RestState state = restStart();
+    if (clickedBefore != NO_KEY)
+        restClicked(state, clickedBefore);
+    RestRun run = {{}, 0, NO_KEY, false, 0};
+    DWORD now = 0;
+    for (const Stay &stay : stays) {
+        for (DWORD t = 0; t < stay.ms; t += 30) {
+            now += 30;
+            const RestStep step = stepRest(state, stay.under, 30, restMs, stay.allowed);
+            if (step.press != NO_KEY) {
+                run.presses.push_back(step.press);
+                if (!run.firstPressAt)
+                    run.firstPressAt = now;
+            }
+            run.progress = step.progress;
+            run.waiting = step.waiting;
+        }
+    }
+    run.restingOn = state.key;
+    return run;
+}
+
+TEST(RestRule, RestsTurnIntoOnePressEach)
+{
+    const struct Row {
+        const char *name;
+        std::vector<Stay> stays;
+        DWORD restMs;
+        std::vector<UINT> presses;
+        DWORD firstPressAt;
+    } rows[] = {
+        {"a rest of the rest time types once", {{SEVEN, 1020}}, REST, {SEVEN}, 1020},
+        {"resting on: still one press", {{SEVEN, 3000}}, REST, {SEVEN}, 1020},
+        {"just short of the rest time", {{SEVEN, 960}}, REST, {}, 0},
+        {"a rest time of 0.5 s", {{SEVEN, 3000}}, 500, {SEVEN}, 510},
+        {"a rest time of 3 s", {{SEVEN, 3000}}, 3000, {SEVEN}, 3000},
+        {"passing over a row at 150 ms a key",
+         {{NO_KEY, 150},
+          {SEVEN, 150},
+          {EIGHT, 150},
+          {12, 150},
+          {16, 150},
+          {20, 150},
+          {24, 150},
+          {NO_KEY, 2000}},
+         REST,
+         {},
+         0},
+        {"left and back: it types again",
+         {{SEVEN, 1100}, {NO_KEY, 60}, {SEVEN, 1100}},
+         REST,
+         {SEVEN, SEVEN},
+         1020},
+        {"onto another key and back: each once",
+         {{SEVEN, 1100}, {EIGHT, 1100}, {SEVEN, 1100}},
+         REST,
+         {SEVEN, EIGHT, SEVEN},
+         1020},
+        {"a slip of 300 ms keeps the progress",
+         {{SEVEN, 600}, {NO_KEY, 300}, {SEVEN, 420}},
+         REST,
+         {SEVEN},
+         1320},
+        {"a slip over the next key keeps it too",
+         {{SEVEN, 600}, {EIGHT, 210}, {SEVEN, 420}},
+         REST,
+         {SEVEN},
+         1230},
+        {"a slip of 600 ms loses it", {{SEVEN, 600}, {NO_KEY, 600}, {SEVEN, 900}}, REST, {}, 0},
+        {"settling on another key ends the slip",
+         {{SEVEN, 600}, {EIGHT, 1020}},
+         REST,
+         {EIGHT},
+         1620},
+        {"close needs twice the rest time", {{CLOSE, 1500}}, REST, {}, 0},
+        {"close after twice the rest time", {{CLOSE, 2100}}, REST, {CLOSE}, 2010},
+        {"no rest counts while it may not", {{SEVEN, 900, false}, {SEVEN, 900}}, REST, {}, 0},
+        {"a rest stopped by a drag starts again",
+         {{SEVEN, 900}, {SEVEN, 90, false}, {SEVEN, 1020}},
+         REST,
+         {SEVEN},
+         2010},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const RestRun run = runRest(row.stays, row.restMs);
+        EXPECT_EQ(run.presses, row.presses);
+        EXPECT_EQ(run.firstPressAt, row.firstPressAt);
+    }
+}
+
+// The progress shows only after the lock-on time and fills to the rest time;
+// nothing waits once the pointer is off the keys.
+TEST(RestRule, ProgressStartsAfterTheLockOnAndFills)
+{
+    const struct Row {
+        const char *name;
+        std::vector<Stay> stays;
+        UINT progress;
+        bool waiting;
+    } rows[] = {
+        {"240 ms: none yet", {{SEVEN, 240}}, 0, true},
+        {"270 ms: it starts", {{SEVEN, 270}}, 26, true},
+        {"630 ms: half", {{SEVEN, 630}}, 506, true},
+        {"close at 630 ms: a fifth", {{CLOSE, 630}}, 217, true},
+        {"kept through a slip", {{SEVEN, 630}, {NO_KEY, 300}}, 506, true},
+        {"gone after the slip", {{SEVEN, 630}, {NO_KEY, 510}}, 0, false},
+        {"off the keys: nothing to wait for", {{NO_KEY, 300}}, 0, false},
+        {"on the key that typed: waits for it to be left", {{SEVEN, 1500}}, 0, true},
+        {"left after typing: nothing", {{SEVEN, 1500}, {NO_KEY, 30}}, 0, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const RestRun run = runRest(row.stays);
+        EXPECT_EQ(run.progress, row.progress);
+        EXPECT_EQ(run.waiting, row.waiting);
+    }
+}
+
+// A click types the key: resting on there after it types nothing until the
+// pointer has left; the same holds for a key that a rest disallowed in between.
+TEST(RestRule, AKeyThatTypedMustBeLeftFirst)
+{
+    EXPECT_EQ(runRest({{SEVEN, 3000}}, REST, SEVEN).presses, std::vector<UINT>{});
+    EXPECT_EQ(runRest({{SEVEN, 500}, {FOUR, 1020}}, REST, SEVEN).presses, std::vector<UINT>{FOUR});
+    // The About box opened by a rest: while it is open nothing counts, and after
+    // it the pointer still on the key does not open it again.
+    const UINT about = 26;
+    EXPECT_EQ(runRest({{about, 2100}, {about, 600, false}, {about, 3000}}).presses,
+              std::vector<UINT>{about});
+    EXPECT_EQ(restNeededMs(SEVEN, 1500), 1500u);
+    EXPECT_EQ(restNeededMs(24, 1500), 3000u);
+    EXPECT_EQ(restNeededMs(about, 500), 1000u);
+}
+
+// ---- the scan ----
+
+constexpr DWORD STEP = 1000;
+
+std::vector<UINT> highlighted(const ScanState &state)
+{
+    std::vector<UINT> keys;
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        if (scanHighlights(state, i))
+            keys.push_back(i);
+    }
+    return keys;
+}
+
+std::vector<UINT> row(UINT r)
+{
+    std::vector<UINT> keys;
+    for (UINT column = 0; column < 7; ++column)
+        keys.push_back(column * 4 + r);
+    return keys;
+}
+
+// The highlight at each moment after a start at 0, with no switch.
+TEST(ScanRule, StepsDownTheRowsAndPausesAfterTwoCycles)
+{
+    const struct Row {
+        DWORD at;
+        std::vector<UINT> keys;
+    } rows[] = {
+        {0, row(0)},    {1499, row(0)}, {1500, row(1)}, {2499, row(1)}, {2500, row(2)},
+        {3500, row(3)}, {4499, row(3)}, {4500, row(0)}, {5999, row(0)}, {6000, row(1)},
+        {8999, row(3)}, {9000, {}},     {60000, {}},
+    };
+    ScanState state = scanWaiting();
+    EXPECT_TRUE(highlighted(state).empty()) << "nothing before the start";
+    scanStart(state, 0, STEP);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.at << " ms");
+        for (DWORD t = 0; t <= r.at; t += 1) {
+            if (t % 10 == 0 || t == r.at)
+                scanAdvance(state, t, STEP);
+        }
+        EXPECT_EQ(highlighted(state), r.keys);
+        state = scanWaiting();
+        scanStart(state, 0, STEP);
+    }
+    scanAdvance(state, 9000, STEP); // far behind: one step at a time
+    EXPECT_EQ(highlighted(state), row(1));
+}
+
+// Drives a scan from 0: advances by the clock's 30 ms up to each switch press,
+// and answers what each press picked.
+struct Press {
+    DWORD at;
+    UINT picks;
+    std::vector<UINT> after; // highlighted right after the press
+};
+
+void runPresses(const std::vector<Press> &presses, DWORD stepMs = STEP)
+{
+    ScanState state = scanWaiting();
+    scanStart(state, 0, stepMs);
+    DWORD now = 0;
+    for (const Press &press : presses) {
+        SCOPED_TRACE(testing::Message() << "press at " << press.at << " ms");
+        for (; now + 30 <= press.at; now += 30)
+            scanAdvance(state, now + 30, stepMs);
+        now = press.at;
+        scanAdvance(state, now, stepMs);
+        EXPECT_EQ(scanSwitch(state, now, stepMs), press.picks);
+        EXPECT_EQ(highlighted(state), press.after);
+    }
+}
+
+TEST(ScanRule, ARowThenAKeyIsPickedAndTheScanStartsAgain)
+{
+    // 7 is row 0, column 1; Backspace row 1, column 0; Space row 3, column 2.
+    runPresses({
+        {100, NO_KEY, {0}},  // row 0 picked: its first key, for 1.5 steps
+        {1700, 4, {}},       // the second key, 7, picked: it flashes
+        {1900, NO_KEY, {}},  // the switch is not heard while it flashes
+        {2090, NO_KEY, {}},  // nor at its end
+        {2150, NO_KEY, {0}}, // the rows again from 2100: row 0 picked
+    });
+    runPresses({
+        {2000, NO_KEY, {1}}, // row 1 (after 1.5 s of row 0)
+        {2500, 1, {}},       // Backspace, the first key
+        {4390, NO_KEY, {0}}, // the rows again from 2900, row 0 for 1.5 s: picked
+    });
+    // The first key of a row lasts 1.5 steps too.
+    runPresses({{100, NO_KEY, {0}}, {1590, 0, {}}});
+    runPresses({{100, NO_KEY, {0}}, {1610, 4, {}}});
+    // Space: row 3 (from 3.5 s), then its third key (from 1.5 + 1 s into the row).
+    runPresses({{4000, NO_KEY, {3}}, {4000 + 2500 + 100, 11, {}}});
+}
+
+// Two passes along a row with no pick lead back to the rows; two cycles of rows
+// with no pick pause it, and a press then only starts it again.
+TEST(ScanRule, TwoPassesLeadBackAndTwoCyclesPause)
+{
+    ScanState state = scanWaiting();
+    scanStart(state, 0, STEP);
+    EXPECT_EQ(scanSwitch(state, 100, STEP), NO_KEY); // row 0
+    // Each pass along the row: 1.5 + 6 steps.
+    for (DWORD t = 100; t < 100 + 2 * 7500; t += 30)
+        scanAdvance(state, t, STEP);
+    EXPECT_EQ(highlighted(state), std::vector<UINT>{24});
+    scanAdvance(state, 100 + 2 * 7500, STEP);
+    EXPECT_EQ(highlighted(state), row(0)) << "back to the rows after two passes";
+    EXPECT_TRUE(scanRunning(state));
+
+    for (DWORD t = 15100; t <= 15100 + 9000; t += 30)
+        scanAdvance(state, t, STEP);
+    EXPECT_TRUE(highlighted(state).empty());
+    EXPECT_FALSE(scanRunning(state)) << "paused: nothing runs";
+    EXPECT_EQ(scanSwitch(state, 40000, STEP), NO_KEY) << "the waking press picks nothing";
+    EXPECT_EQ(highlighted(state), row(0));
+    EXPECT_TRUE(scanRunning(state));
+}
+
+// The steps follow the chosen time; the first of a pass is half as long again.
+TEST(ScanRule, StepTimesFollowTheChoice)
+{
+    const struct Row {
+        DWORD stepMs;
+        DWORD firstEnds;
+        DWORD secondEnds;
+    } rows[] = {{500, 750, 1250}, {750, 1125, 1875}, {1500, 2250, 3750}, {2000, 3000, 5000}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.stepMs);
+        ScanState state = scanWaiting();
+        scanStart(state, 0, r.stepMs);
+        scanAdvance(state, r.firstEnds - 1, r.stepMs);
+        EXPECT_EQ(highlighted(state), row(0));
+        scanAdvance(state, r.firstEnds, r.stepMs);
+        EXPECT_EQ(highlighted(state), row(1));
+        scanAdvance(state, r.secondEnds - 1, r.stepMs);
+        EXPECT_EQ(highlighted(state), row(1));
+        scanAdvance(state, r.secondEnds, r.stepMs);
+        EXPECT_EQ(highlighted(state), row(2));
+    }
+}
+
+} // namespace
