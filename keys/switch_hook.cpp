@@ -50,7 +50,9 @@ bool startSwitchHook(HWND keypad)
     ThreadStart start = {CreateEventW(nullptr, TRUE, FALSE, nullptr), false};
     if (!start.ready)
         return false;
-    hookThread = CreateThread(nullptr, 0, runHookThread, &start, 0, &hookThreadId);
+    // A loop and a callback that posts: a small stack is plenty.
+    hookThread = CreateThread(nullptr, 64 * 1024, runHookThread, &start,
+                              STACK_SIZE_PARAM_IS_A_RESERVATION, &hookThreadId);
     if (hookThread)
         WaitForSingleObject(start.ready, INFINITE);
     CloseHandle(start.ready);
