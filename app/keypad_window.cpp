@@ -22,6 +22,9 @@ bool keypadMoving;
 
 namespace {
 
+// The switch's Space is down: its repeats are no new presses.
+bool spaceHeld;
+
 void resizeKeepingCorner(HWND window)
 {
     const int width = toScreen(KEYPAD_WIDTH);
@@ -135,8 +138,10 @@ bool onKeypadSetting(HWND window, UINT command)
     storeSetting(id);
     if (id == SETTING_SIZE)
         rescaleKeypad(window);
-    else if (id == SETTING_TYPING)
+    else if (id == SETTING_TYPING) {
+        spaceHeld = false; // its release may have gone with the hook
         applyTypingMode(window);
+    }
     return true;
 }
 
@@ -148,15 +153,13 @@ bool onKeypadSysCommand(HWND window, WPARAM command)
 
 void onKeypadSwitch(HWND window, WPARAM what)
 {
-    // A held Space repeats: only its first press counts.
-    static bool spaceHeld;
     if (what == SWITCH_SPACE_UP) {
         spaceHeld = false;
         return;
     }
     if (what == SWITCH_SPACE_DOWN) {
         if (spaceHeld)
-            return;
+            return; // a held Space repeats: only its first press counts
         spaceHeld = true;
     }
     if (typingMode != TYPING_SCAN)

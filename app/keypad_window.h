@@ -12,7 +12,6 @@ void rememberPosition(HWND window);
 void onKeypadEndSession(HWND window, WPARAM ending);
 LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam);
 
-// The scale that follows the DPI and the chosen size.
 // Shows the keypad at the scale its monitor, screenDpi and scaleChoice give,
 // keeping its top-left corner; nothing happens when the scale stays.
 void rescaleKeypad(HWND window);
