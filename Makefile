@@ -1,5 +1,5 @@
-# make run: start the keypad; make test: every test; make bench: the figures;
-# make dist: the zip and the installer in dist/.
+# make run: start the keypad; make test: every test (CTEST_ARGS="-L unit": one
+# tier); make bench: the figures; make dist: the zip and the installer in dist/.
 BUILD ?= build
 CMAKE_FLAGS ?=
 
@@ -20,7 +20,7 @@ run: build
 	@tools/run-keypad.sh $(BUILD)
 
 test: build
-	@tools/with-xvfb.sh $(BUILD) ctest --test-dir $(BUILD) --output-on-failure --timeout 300
+	@tools/run-tests.sh $(BUILD) $(CTEST_ARGS)
 
 bench: build
 	@tools/with-xvfb.sh $(BUILD) tools/bench.sh $(BUILD)

@@ -36,7 +36,7 @@ fi
 
 if [ -z "$ORVIX_RUN_HEADLESS" ]; then
     # with-xvfb.sh starts the display and the prefix's Wine, and ends that Wine afterwards.
-    ORVIX_RUN_HEADLESS=1 exec "$here/tools/with-xvfb.sh" "$build" "$0" "$build" "$variant"
+    ORVIX_RUN_HEADLESS=1 exec "$here/tools/with-xvfb.sh" -p "$ORVIX_WINEPREFIX" "$build" "$0" "$build" "$variant"
 fi
 
 shot="${ORVIX_SCREENSHOT:-$build/screenshot.png}"

@@ -1,40 +1,70 @@
 #!/bin/sh
-# Runs a command with a private Xvfb on a display number of its own
-# and a Wine prefix of its own. Usage: with-xvfb.sh BUILD_DIR COMMAND...
-build="$1"; shift
+# Runs a command beside lanes of its own (tools/test-lane.sh): each a private
+# Xvfb and a Wine prefix with its own wineserver, so that no program of one
+# lane sees another lane's windows, focus, pointer or registry.
+# Usage: with-xvfb.sh [-n LANES] [-p PREFIX] BUILD_DIR COMMAND...
+# A lane's prefix is a fresh copy of the build's booted prefix (BUILD_DIR/wineprefix),
+# removed afterwards; -p runs the one lane in PREFIX itself and keeps it.
+# The command gets lane 0 as DISPLAY and ORVIX_WINEPREFIX (ORVIX_XVFB_PID is
+# its X server), and ORVIX_LANES, the folder that holds lane N as N/display
+# and N/prefix for a runner that hands the lanes out (cmake/wine-run.sh).
 here=$(cd "$(dirname "$0")/.." && pwd)
-# Xvfb picks the display itself (-displayfd): a number merely seen free can be
-# taken by another run starting at the same moment.
-numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
-xvfb=$!
-export ORVIX_XVFB_PID=$xvfb # the X server, for the figures of tools/bench.sh
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$numfile"' EXIT INT TERM
+count=1 prefix=""
+while getopts n:p: option; do
+    case $option in
+    n) count=$OPTARG ;;
+    p) prefix=$OPTARG ;;
+    *) exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[ -n "$prefix" ] && [ "$count" -ne 1 ] && { echo "with-xvfb.sh: -p gives one lane only" >&2; exit 2; }
+build=$(cd "$1" && pwd) || exit 1
+shift
+template="$build/wineprefix"
+if [ -z "$prefix" ]; then
+    "$here/tools/wine-prefix.sh" "$template" || exit 1
+fi
+mkdir -p "$build/lanes" || exit 1
+lanes=$(mktemp -d "$build/lanes/run.XXXXXX") || exit 1
+pids=""
+finish() {
+    for pid in $pids; do kill $pid 2>/dev/null; done
+    for pid in $pids; do wait $pid 2>/dev/null; done
+    rm -rf "$lanes"
+}
+trap 'finish; exit 1' INT TERM
 i=0
-until [ -s "$numfile" ]; do
+while [ $i -lt "$count" ]; do
+    if [ -n "$prefix" ]; then
+        "$here/tools/test-lane.sh" "$lanes/$i" "$prefix" &
+    else
+        "$here/tools/test-lane.sh" "$lanes/$i" "$lanes/$i/prefix" "$template" &
+    fi
+    pids="$pids $!"
     i=$((i + 1))
-    if [ $i -gt 100 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start" >&2; exit 1; fi
+done
+# The lanes start side by side; each is ready once its Wine runs.
+i=0 tries=0
+while [ $i -lt "$count" ]; do
+    if [ -f "$lanes/$i/ready" ]; then
+        i=$((i + 1))
+        continue
+    fi
+    tries=$((tries + 1))
+    for pid in $pids; do kill -0 $pid 2>/dev/null || tries=9999; done
+    if [ $tries -gt 3000 ]; then
+        echo "with-xvfb.sh: the lanes did not start" >&2
+        finish
+        exit 1
+    fi
     sleep 0.1
 done
-export DISPLAY=":$(head -n1 "$numfile")"
-export ORVIX_XVFB_PID=$xvfb # the bench counts the X server's time too
-until xdpyinfo >/dev/null 2>&1; do
-    i=$((i + 1))
-    if [ $i -gt 100 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start on $DISPLAY" >&2; exit 1; fi
-    sleep 0.1
-done
-export ORVIX_WINEPREFIX="${ORVIX_WINEPREFIX:-$(cd "$build" && pwd)/wineprefix}"
-"$here/tools/wine-prefix.sh" "$ORVIX_WINEPREFIX" || exit 1
-# One wineserver and one set of Wine's own services for the whole run: started
-# per program they cost seconds, and services started under ctest would hold
-# its output pipes open.
-WINEPREFIX="$ORVIX_WINEPREFIX" wineserver -p
-WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    wine wineboot >/dev/null 2>&1 </dev/null
-# A magenta root, set after Wine's desktop has started, so that the rounded
-# corners show in screenshots.
-xsetroot -solid '#ff00ff'
+export ORVIX_LANES="$lanes"
+export DISPLAY="$(cat "$lanes/0/display")"
+export ORVIX_WINEPREFIX="${prefix:-$lanes/0/prefix}"
+export ORVIX_XVFB_PID="$(cat "$lanes/0/xvfb.pid")" # the bench counts the X server's time too
 "$@"
 status=$?
-WINEPREFIX="$ORVIX_WINEPREFIX" wineserver -k 2>/dev/null
+finish
 exit $status

@@ -632,6 +632,12 @@ class Keypad:
         k = self.scale(info)
         return screenshot(info["client_x"], info["client_y"], KEYPAD_WIDTH * k, KEYPAD_HEIGHT * k)
 
+    def about_box(self):
+        """The keypad's About box once it is on the screen. The dialog is shown only
+        after all its controls are made; before that the keypad owns it, half built."""
+        return wait_until(lambda: [w for w in self.probe.owned(self.hwnd)
+                                   if self.probe.info(w)["visible"]], "the About box")[0]
+
     def close(self):
         """Closes the keypad as its window menu does, and returns the exit code."""
         self.probe.post(self.hwnd, WM_CLOSE)

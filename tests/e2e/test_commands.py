@@ -90,7 +90,7 @@ class CommandKeysTest(KeypadTestCase):
                 recorder, keypad = self.start_session(build)
                 # Posted from another program, as a second About key press cannot be.
                 self.probe.post(keypad.hwnd, WM_COMMAND, MAINCMD_ABOUT)
-                box = wait_until(lambda: self.probe.owned(keypad.hwnd), "the About box")[0]
+                box = keypad.about_box()
                 wait_until(lambda: self.probe.foreground()["foreground"] == box,
                            "the About box in front")
                 recorder.activate()
@@ -111,7 +111,7 @@ class CommandKeysTest(KeypadTestCase):
 
     def open_about_box(self, keypad, caption, version):
         keypad.click_key("about")
-        box = wait_until(lambda: self.probe.owned(keypad.hwnd), "the About box")[0]
+        box = keypad.about_box()
         info = self.probe.info(box)
         self.assertEqual((info["class"], info["title"]), ("#32770", caption))
         controls = {self.probe.info(c)["title"]: c for c in self.probe.children(box)}

@@ -133,6 +133,23 @@ def digest(path):
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
 
+def shortcut_digest(path):
+    """The digest of a shortcut without the time each folder on the way to its target
+    was last read. Wine writes that time into the shortcut (to 2 s) and writes the
+    shortcuts again when the same package is installed again; any listing of those
+    folders in between, the installer's own or a test's, moves it."""
+    data = bytearray(path.read_bytes())
+    if struct.unpack_from("<I", data, 20)[0] & 1:  # the target's list of items follows the header
+        item, end = 78, 78 + struct.unpack_from("<H", data, 76)[0]
+        while item < end and struct.unpack_from("<H", data, item)[0]:
+            size = struct.unpack_from("<H", data, item)[0]
+            if data[item + 2] in (0x31, 0x32):  # a folder or a file: its last word locates
+                block = item + struct.unpack_from("<H", data, item + size - 2)[0]
+                data[block + 12:block + 16] = bytes(4)  # the date and time of the last access
+            item += size
+    return hashlib.sha256(data).hexdigest()
+
+
 class InstallerTestCase(KeypadTestCase):
     """Builds the package of the tree under test and finds the prefix's folders."""
 
@@ -301,7 +318,7 @@ class Updates(InstallerTestCase):
         """What an install leaves: its files, shortcuts, entries and record."""
         files = {str(p.relative_to(self.programs_dir)): digest(p)
                  for p in sorted(self.programs_dir.rglob("*")) if p.is_file()}
-        shortcuts = {name: digest(self.start_menu / name) for name in SHORTCUTS.values()
+        shortcuts = {name: shortcut_digest(self.start_menu / name) for name in SHORTCUTS.values()
                      if (self.start_menu / name).exists()}
         return files, shortcuts, installed_programs(), registry_values(PACKAGE_KEY)
 

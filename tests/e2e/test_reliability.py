@@ -273,7 +273,7 @@ class ReliabilityTest(KeypadTestCase):
                     keypad.restore()
                 position = keypad.drag_body(150, 120)
                 keypad.click_key("about")
-                box = wait_until(lambda: self.probe.owned(keypad.hwnd), "the About box")[0]
+                box = keypad.about_box()
 
                 self.probe.post(keypad.hwnd, message, wparam)
                 self.assertEqual(keypad.process.wait_for_exit(), 0)

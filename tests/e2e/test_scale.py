@@ -193,7 +193,7 @@ class ScaleTest(KeypadTestCase):
                 self.at_dpi(dpi)
                 keypad = self.start_keypad("plain")
                 self.probe.post(keypad.hwnd, harness.WM_COMMAND, harness.MAINCMD_ABOUT)
-                box = wait_until(lambda: self.probe.owned(keypad.hwnd), "the About box")[0]
+                box = keypad.about_box()
                 info = self.probe.info(box)
                 sizes[dpi] = (info["client_w"], info["client_h"])
                 texts = []

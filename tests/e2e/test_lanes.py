@@ -1,0 +1,90 @@
+"""The lanes in which the tests run side by side (tools/with-xvfb.sh): each its
+own X display and Wine prefix with its own wineserver, so that a window, a
+pointer move or a registry value of one lane is seen in no other, and the
+Wine runner of the GoogleTest cases (cmake/wine-run.sh) enters the lane that
+ctest lends it."""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from harness import BIN_DIR, BUILD_DIR, SOURCE_DIR, wait_until, windows_path
+
+WITH_LANES = SOURCE_DIR / "tools" / "with-xvfb.sh"
+WINE_RUN = SOURCE_DIR / "cmake" / "wine-run.sh"
+KEY = r"HKCU\Software\Velicor\LaneCheck"
+TITLE = "Lane check"
+
+
+def lane_environment(lane):
+    folder = Path(os.environ["ORVIX_LANES"]) / str(lane)
+    return dict(os.environ, DISPLAY=(folder / "display").read_text().strip(),
+                WINEPREFIX=str(folder / "prefix"), WINEDEBUG="-all")
+
+
+def run(env, *command):
+    return subprocess.run([str(part) for part in command], env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, errors="replace", timeout=60)
+
+
+def in_lent_lane(lane, *command):
+    """A command through the Wine runner, as ctest runs a case it lent this lane."""
+    env = dict(os.environ, CTEST_RESOURCE_GROUP_COUNT="1", CTEST_RESOURCE_GROUP_0="lanes",
+               CTEST_RESOURCE_GROUP_0_LANES=f"id:{lane},slots:1")
+    return run(env, WINE_RUN, *command)
+
+
+def check_two_lanes():
+    """Runs inside with-xvfb.sh -n 2; an assertion that fails ends it with a traceback."""
+    first, second = lane_environment(0), lane_environment(1)
+    assert first["DISPLAY"] != second["DISPLAY"], f"one display, {first['DISPLAY']}"
+    assert first["WINEPREFIX"] != second["WINEPREFIX"], "one prefix"
+
+    added = in_lent_lane(0, "reg", "add", KEY, "/v", "Lane", "/d", "0", "/f")
+    assert added.returncode == 0, f"reg add in lane 0: {added.stderr}"
+    assert in_lent_lane(0, "reg", "query", KEY).returncode == 0, "lane 0 lost its value"
+    assert in_lent_lane(1, "reg", "query", KEY).returncode != 0, "lane 1 sees lane 0's value"
+
+    with tempfile.TemporaryDirectory(prefix="orvix-lanes-") as folder:
+        recorder = subprocess.Popen(["wine", str(BIN_DIR / "e2e_key_recorder.exe"), TITLE,
+                                     windows_path(Path(folder) / "keys"), "100", "100", "300",
+                                     "200"], env=first, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: windows_named(first, TITLE), "the window in lane 0")
+            assert windows_named(second, TITLE) == [], "lane 1 shows lane 0's window"
+        finally:
+            os.kill(recorder.pid, signal.SIGKILL)
+            recorder.wait()
+
+    run(first, "xdotool", "mousemove", 11, 22)
+    wait_until(lambda: pointer(first) == "x:11 y:22", "lane 0's pointer at (11, 22)")
+    assert pointer(second) != "x:11 y:22", "lane 1's pointer followed lane 0's"
+
+
+def windows_named(env, title):
+    return run(env, "xdotool", "search", "--name", f"^{title}$").stdout.split()
+
+
+def pointer(env):
+    return " ".join(run(env, "xdotool", "getmouselocation").stdout.split()[:2])
+
+
+class LaneTest(unittest.TestCase):
+
+    def test_two_lanes_share_no_display_window_pointer_or_registry(self):
+        result = subprocess.run([str(WITH_LANES), "-n", "2", str(BUILD_DIR), sys.executable,
+                                 __file__, "inside"], stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, errors="replace", timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["inside"]:
+        check_two_lanes()
+    else:
+        unittest.main()

@@ -1,0 +1,34 @@
+#!/bin/sh
+# make test: every test under ctest, side by side. Usage:
+#   run-tests.sh BUILD_DIR [CTEST OPTION...]   e.g. -L integration, -R e2e.frames
+# The GoogleTest cases share ORVIX_TEST_LANES lanes (2), which ctest lends one
+# case at a time; each end-to-end entry brings a lane of its own, and
+# ORVIX_TEST_SUITES of them (5) run at once.
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?usage: run-tests.sh BUILD_DIR [CTEST OPTION...]}" && pwd) || exit 1
+shift
+lanes=${ORVIX_TEST_LANES:-2}
+suites=${ORVIX_TEST_SUITES:-5}
+# The booted prefix that every lane copies, with what the test programs leave
+# in it at their listing run.
+programs="$build/tests/gtest-programs"
+[ -f "$programs" ] || programs=/dev/null
+xargs -d '\n' "$here/tools/wine-prefix.sh" "$build/wineprefix" <"$programs" || exit 1
+# ctest's resource spec: lanes 0 to N-1, one test each at a time, and the
+# places of the end-to-end entries that may run at once.
+mkdir -p "$build/lanes" || exit 1
+spec=$(mktemp "$build/lanes/resources.XXXXXX") || exit 1
+i=0 list=""
+while [ $i -lt "$lanes" ]; do
+    list="$list${list:+, }{\"id\": \"$i\", \"slots\": 1}"
+    i=$((i + 1))
+done
+cat >"$spec" <<EOF
+{"version": {"major": 1, "minor": 0},
+ "local": [{"lanes": [$list], "suites": [{"id": "0", "slots": $suites}]}]}
+EOF
+"$here/tools/with-xvfb.sh" -n "$lanes" "$build" ctest --test-dir "$build" --output-on-failure \
+    --timeout 300 -j $((lanes + suites)) --resource-spec-file "$spec" "$@"
+status=$?
+rm -f "$spec"
+exit $status

@@ -1,0 +1,80 @@
+#!/bin/sh
+# One lane of the tests: a private Xvfb, a Wine prefix with its own wineserver
+# and Wine's services running, and a connection that keeps the X server from
+# resetting between two programs. Usage: test-lane.sh DIR PREFIX [TEMPLATE]
+# With TEMPLATE, PREFIX is made as a copy of that booted prefix and removed at
+# the end. Writes the display to DIR/display and DIR/xvfb.pid, then DIR/ready
+# once all runs; runs until terminated, then ends the lane's programs.
+dir="$1" prefix="$2" template="$3"
+here=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$dir" || exit 1
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb="" holder="" keeper=""
+stop() {
+    trap '' TERM INT
+    exec 8>&-
+    wineserver -k 2>/dev/null
+    [ -n "$holder" ] && kill $holder 2>/dev/null
+    [ -n "$xvfb" ] && kill $xvfb 2>/dev/null
+    wait
+    [ -n "$template" ] && rm -rf "$prefix"
+}
+trap 'stop; exit 1' TERM INT
+copy_template() {
+    # Wine's own programs and libraries, 95 % of the bytes, are never written
+    # in a test: they are linked, not copied. Every other file is a copy.
+    cp -al "$template" "$prefix" && (cd "$template" &&
+        find . -type f ! -iname '*.dll' ! -iname '*.exe' ! -iname '*.sys' ! -iname '*.drv' -print0 |
+        xargs -0 cp -p --parents --remove-destination -t "$prefix")
+}
+# Xvfb picks the display itself (-displayfd): a number merely seen free can be
+# taken by another run starting at the same moment.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display.number" >/dev/null 2>&1 &
+xvfb=$!
+echo $xvfb >"$dir/xvfb.pid"
+if [ -n "$template" ]; then
+    # Copied rather than booted: seconds instead of tens of seconds. The shared
+    # lock keeps tools/wine-prefix.sh from changing the template meanwhile.
+    rm -rf "$prefix"
+    { flock -s 9 && copy_template; } 9>>"$template.lock" || { echo "cannot copy $template" >&2; stop; exit 1; }
+else
+    "$here/tools/wine-prefix.sh" "$prefix" || { stop; exit 1; }
+fi
+i=0
+until [ -s "$dir/display.number" ]; do
+    i=$((i + 1))
+    if [ $i -gt 300 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start" >&2; stop; exit 1; fi
+    sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$dir/display.number")"
+until xdpyinfo >/dev/null 2>&1; do
+    i=$((i + 1))
+    if [ $i -gt 300 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start on $DISPLAY" >&2; stop; exit 1; fi
+    sleep 0.1
+done
+# The X server resets whenever its last client leaves; this one stays until the end.
+xdotool sleep 1000000 &
+holder=$!
+# One wineserver and one set of Wine's services for the lane's whole life:
+# started per program they cost seconds, and services started by a test would
+# hold its output pipes open. A wineserver is found by its prefix's inode: one
+# left by a lane that was killed would serve a new copy that got the same.
+wineserver -k 2>/dev/null
+wineserver -p
+wine wineboot >/dev/null 2>&1 </dev/null
+# Wine closes the desktop a second after the last program has left it, and a
+# program that starts meanwhile can find no desktop for its windows: a
+# cmd.exe waiting on the lane's pipe keeps it open between two programs.
+mkfifo "$dir/keep"
+wine cmd.exe <"$dir/keep" >/dev/null 2>&1 &
+keeper=$!
+exec 8>"$dir/keep"
+# A magenta root, set after Wine's desktop has started, so that the rounded
+# corners show in screenshots.
+xsetroot -solid '#ff00ff'
+kill -0 $holder 2>/dev/null || { echo "no connection to $DISPLAY" >&2; stop; exit 1; }
+kill -0 $keeper 2>/dev/null || { echo "no cmd.exe to keep the desktop" >&2; stop; exit 1; }
+echo "$DISPLAY" >"$dir/display"
+touch "$dir/ready"
+wait $holder
+stop
