@@ -63,8 +63,9 @@ What it touches
 - Nothing else: it writes no files, uses no network and starts no programs.
 
 How to uninstall
-Close the keypad and delete this folder. The saved position and choices stay in the
-registry; to remove it too, run:  reg delete HKCU\\Software\\Velicor\\Keys /f
+Close the keypad and delete this folder. The saved position and choices
+stay in the registry; to remove them too, run:
+  reg delete HKCU\\Software\\Velicor\\Keys /f
 """
 
 

@@ -14,21 +14,21 @@ suites=${ORVIX_TEST_SUITES:-5}
 programs="$build/tests/gtest-programs"
 [ -f "$programs" ] || programs=/dev/null
 xargs -d '\n' "$here/tools/wine-prefix.sh" "$build/wineprefix" <"$programs" || exit 1
-# ctest's resource spec: lanes 0 to N-1, one test each at a time, and the
-# places of the end-to-end entries that may run at once.
+# What ctest may hand out, as its resource file: lanes 0 to N-1, one test each
+# at a time, and the places of the end-to-end entries that may run at once.
 mkdir -p "$build/lanes" || exit 1
-spec=$(mktemp "$build/lanes/resources.XXXXXX") || exit 1
+resources=$(mktemp "$build/lanes/resources.XXXXXX") || exit 1
 i=0 list=""
 while [ $i -lt "$lanes" ]; do
     list="$list${list:+, }{\"id\": \"$i\", \"slots\": 1}"
     i=$((i + 1))
 done
-cat >"$spec" <<EOF
+cat >"$resources" <<EOF
 {"version": {"major": 1, "minor": 0},
  "local": [{"lanes": [$list], "suites": [{"id": "0", "slots": $suites}]}]}
 EOF
 "$here/tools/with-xvfb.sh" -n "$lanes" "$build" ctest --test-dir "$build" --output-on-failure \
-    --timeout 300 -j $((lanes + suites)) --resource-spec-file "$spec" "$@"
+    --timeout 300 -j $((lanes + suites)) --resource-spec-file "$resources" "$@"
 status=$?
-rm -f "$spec"
+rm -f "$resources"
 exit $status
