@@ -171,32 +171,16 @@ void deletePositionKey()
 
 void writePositionValue(const std::vector<BYTE> &bytes, DWORD type)
 {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, 0, KEY_WRITE, nullptr,
-                              &key, nullptr),
-              ERROR_SUCCESS);
-    LONG result = RegSetValueExW(key, POSITION_VALUE, 0, type, bytes.data(),
-                                 static_cast<DWORD>(bytes.size()));
-    RegCloseKey(key);
-    ASSERT_EQ(result, ERROR_SUCCESS);
+    writeStoredValue(POSITION_VALUE, type, bytes);
 }
 
 bool readPositionValue(std::vector<BYTE> &bytes, DWORD *type)
 {
-    HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    DWORD length = 0;
     DWORD kind = 0;
-    LONG result = RegQueryValueExW(key, POSITION_VALUE, nullptr, &kind, nullptr, &length);
-    if (result == ERROR_SUCCESS) {
-        bytes.assign(length, 0);
-        result = RegQueryValueExW(key, POSITION_VALUE, nullptr, &kind, bytes.data(), &length);
-    }
-    RegCloseKey(key);
+    const bool stored = readStoredValue(POSITION_VALUE, kind, bytes);
     if (type)
         *type = kind;
-    return result == ERROR_SUCCESS;
+    return stored;
 }
 
 void writeStoredValue(const wchar_t *name, DWORD type, const std::vector<BYTE> &bytes)
@@ -213,14 +197,19 @@ void writeStoredValue(const wchar_t *name, DWORD type, const std::vector<BYTE> &
 
 bool readStoredValue(const wchar_t *name, DWORD &type, std::vector<BYTE> &bytes)
 {
+    bytes.clear();
     HKEY key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return false;
-    BYTE data[16] = {};
-    DWORD length = sizeof data;
-    LONG result = RegQueryValueExW(key, name, nullptr, &type, data, &length);
+    // Whatever its length: asked first, then read.
+    DWORD length = 0;
+    LONG result = RegQueryValueExW(key, name, nullptr, &type, nullptr, &length);
+    if (result == ERROR_SUCCESS) {
+        bytes.assign(length, 0);
+        result = RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &length);
+        bytes.resize(result == ERROR_SUCCESS ? length : 0);
+    }
     RegCloseKey(key);
-    bytes.assign(data, data + (result == ERROR_SUCCESS ? length : 0));
     return result == ERROR_SUCCESS;
 }
 
