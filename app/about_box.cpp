@@ -1,6 +1,8 @@
 #include "app/about_box.h"
 
 #include "app/keypad_app.h"
+#include "keys/keystroke.h"
+#include "keys/typing_modes.h"
 #include "res/resource_ids.h"
 
 HWND aboutBox;
@@ -10,16 +12,23 @@ INT_PTR CALLBACK aboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     switch (message) {
     case WM_INITDIALOG:
         aboutBox = dialog;
+        restOnButton(GetDlgItem(dialog, IDOK)); // a resting user closes it as OK
         return TRUE; // focus on the first tab stop, OK
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            // A box that closes while active activates its owner: the application
+            // the keys go to takes the foreground back first.
+            if (GetForegroundWindow() == dialog && targetWindow && IsWindow(targetWindow))
+                SetForegroundWindow(targetWindow);
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;
         }
         break;
     case WM_DESTROY:
-        if (aboutBox == dialog)
+        if (aboutBox == dialog) {
             aboutBox = nullptr;
+            restOnButton(nullptr);
+        }
         break;
     }
     return FALSE;

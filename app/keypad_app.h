@@ -34,6 +34,9 @@ HRGN makeKeypadRegion(UINT scale);
 UINT scaleOnMonitor(HMONITOR monitor, UINT dpi);
 // The window's own DPI: that of the monitor it stands on (96 when not told).
 UINT windowDpi(HWND window);
+// How the keypad is first shown for the show command it was started with:
+// minimized or not, but never activated.
+int firstShowCommand(int showCommand, bool startsMinimized);
 int createKeypadWindow(HINSTANCE instance, int showCommand);
 // Runs the thread's messages until the keypad is gone, and makes sure it is; returns 0.
 int runMessageLoop();

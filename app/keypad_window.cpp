@@ -18,6 +18,8 @@
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
+#include <windowsx.h>
+
 bool keypadMoving;
 
 namespace {
@@ -148,7 +150,10 @@ bool onKeypadSetting(HWND window, UINT command)
 bool onKeypadSysCommand(HWND window, WPARAM command)
 {
     // The system uses the command's low four bits itself.
-    return onKeypadSetting(window, static_cast<UINT>(command & 0xFFF0));
+    const UINT item = static_cast<UINT>(command & 0xFFF0);
+    if (item == SC_RESTORE)
+        return onKeypadRestore(window);
+    return onKeypadSetting(window, item);
 }
 
 void onKeypadSwitch(HWND window, WPARAM what)
@@ -168,9 +173,35 @@ void onKeypadSwitch(HWND window, WPARAM what)
         PostMessageW(aboutBox, WM_COMMAND, IDOK, 0); // closed as its OK button would
         return;
     }
-    if (IsIconic(window))
-        ShowWindow(window, SW_SHOWNOACTIVATE); // back, and the scan starts again
+    onKeypadRestore(window); // back if minimized, and the scan starts again
     onSwitchPressed();
+}
+
+bool primaryButtonDown()
+{
+    // The physical button, which swapped buttons make the right one.
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return (GetAsyncKeyState(button) & 0x8000) != 0;
+}
+
+void showWindowMenu(HWND window, LPARAM screenPoint)
+{
+    // Tracked here rather than left to the system: Wine's own right-click on a
+    // caption asks its hit test, which calls this captionless body client, and
+    // shows no menu. The menu leaves the foreground where it is.
+    const UINT command = static_cast<UINT>(TrackPopupMenu(
+        GetSystemMenu(window, FALSE), TPM_RETURNCMD | TPM_RIGHTBUTTON,
+        GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint), 0, window, nullptr));
+    if (command)
+        PostMessageW(window, WM_SYSCOMMAND, command, screenPoint);
+}
+
+bool onKeypadRestore(HWND window)
+{
+    if (!IsIconic(window))
+        return false;
+    ShowWindow(window, SW_SHOWNOACTIVATE); // the taskbar's restore would activate it
+    return true;
 }
 
 HMONITOR monitorGoingTo(HWND window)
@@ -257,6 +288,25 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_NCLBUTTONDOWN:
         if (typingMode == TYPING_SCAN && wParam == HTCAPTION)
             onKeypadSwitch(window, SWITCH_BUTTON); // the body can still be dragged
+        if (wParam == HTCAPTION && !primaryButtonDown())
+            return 0; // released already (a menu's loop took the release): no drag to follow
+        break;
+    case WM_NCLBUTTONDBLCLK:
+        // A quick second press on the body is a caption's double click: a press all the same.
+        if (typingMode == TYPING_SCAN && wParam == HTCAPTION) {
+            onKeypadSwitch(window, SWITCH_BUTTON);
+            return 0;
+        }
+        break;
+    case WM_NCRBUTTONDOWN:
+        if (wParam == HTCAPTION)
+            return 0; // the body's right-click is the keypad's own: the menu comes on release
+        break;
+    case WM_NCRBUTTONUP:
+        if (wParam == HTCAPTION) {
+            showWindowMenu(window, lParam);
+            return 0;
+        }
         break;
     case WM_DPICHANGED:
         onKeypadDpiChanged(window, wParam, lParam);

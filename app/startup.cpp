@@ -93,6 +93,21 @@ UINT windowDpi(HWND window)
     return dpi ? dpi : BASE_DPI;
 }
 
+int firstShowCommand(int showCommand, bool startsMinimized)
+{
+    // A launcher's SW_SHOWNORMAL would activate the keypad, and the key typed
+    // next would reach no application.
+    switch (showCommand) {
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+        return SW_SHOWMINNOACTIVE;
+    default:
+        return startsMinimized ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE;
+    }
+}
+
 namespace {
 
 // The keypad at the given scale with its corner at (left, top).
@@ -160,7 +175,7 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
     }
     placeAtScale(window, left, top, scale);
 
-    ShowWindow(window, showCommand);
+    ShowWindow(window, firstShowCommand(showCommand, BUILD_STARTS_MINIMIZED));
     UpdateWindow(window);
 
     tickCount = 0;
@@ -172,9 +187,6 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
     // Shaped from the created size: after a minimized start the window
     // rectangle is the icon's, not the keypad's.
     SetWindowRgn(window, makeKeypadRegion(screenScale), TRUE); // the window owns it from here on
-
-    if constexpr (BUILD_STARTS_MINIMIZED)
-        CloseWindow(window);
     applyTypingMode(window);
     return 1;
 }

@@ -31,13 +31,14 @@ UINT progressOf(const RestState &state, DWORD restMs)
 RestStep stepRest(RestState &state, UINT under, DWORD elapsedMs, DWORD restMs, bool allowed)
 {
     RestStep step = {NO_KEY, 0, false};
-    if (state.spent != NO_KEY && under != state.spent)
-        state.spent = NO_KEY; // left: the key may type again
     if (!allowed) {
+        // Nothing is known of the pointer meanwhile: a key that typed stays spent.
         dropRest(state);
         step.waiting = state.spent != NO_KEY;
         return step;
     }
+    if (state.spent != NO_KEY && under != state.spent)
+        state.spent = NO_KEY; // left: the key may type again
     if (under != NO_KEY && under == state.spent) {
         dropRest(state);
         step.waiting = true; // until the pointer leaves it

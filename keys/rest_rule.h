@@ -31,7 +31,8 @@ RestState restStart();
 DWORD restNeededMs(UINT key, DWORD restMs);
 // Advances the rest by elapsedMs with the pointer over key under (NO_KEY: on the
 // body, or off the keypad). Where no rest may count (dragging, minimized, About
-// box open) allowed is false: the rest is dropped, but a spent key stays spent.
+// box open) allowed is false: the rest is dropped, and a spent key stays spent
+// whatever under says, until an allowed step finds the pointer off it.
 RestStep stepRest(RestState &state, UINT under, DWORD elapsedMs, DWORD restMs, bool allowed);
 // A click on a key types it: a rest on it must not type it again.
 void restClicked(RestState &state, UINT key);

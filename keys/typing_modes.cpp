@@ -20,6 +20,13 @@ bool restAwake; // a rest may be under way: the clock looks at the pointer
 DWORD lastRestStep;
 ScanState scan = scanWaiting();
 
+// A box's button that a rest presses while the box keeps the keys from input.
+HWND restButton;
+RestState buttonRest = restStart();
+UINT buttonShown;            // the tenths of a second its text counts down, 0 for none
+wchar_t buttonText[32];      // its own text
+constexpr UINT ON_BUTTON = KEY_COUNT; // no key: the rule gives it the plain rest time
+
 void press(UINT index)
 {
     // Posted, as an assistive program's press is: it runs from the message loop,
@@ -28,14 +35,57 @@ void press(UINT index)
         PostMessageW(keyTable[index].window, KEYMSG_PRESS, 0, 0);
 }
 
+// The key at the pointer's place, whatever may lie over it.
+UINT keyBeneath(HWND keypad, POINT pointer)
+{
+    RECT client;
+    if (!ScreenToClient(keypad, &pointer) || !GetClientRect(keypad, &client) ||
+        !PtInRect(&client, pointer))
+        return NO_KEY;
+    return keyAtPoint(toArt(pointer.x), toArt(pointer.y));
+}
+
+// The key the pointer is on: none where another window covers the keypad.
 UINT keyUnderPointer(HWND keypad)
 {
     POINT pointer;
-    RECT client;
-    if (!GetCursorPos(&pointer) || !ScreenToClient(keypad, &pointer) ||
-        !GetClientRect(keypad, &client) || !PtInRect(&client, pointer))
+    if (!GetCursorPos(&pointer) || GetAncestor(WindowFromPoint(pointer), GA_ROOT) != keypad)
         return NO_KEY;
-    return keyAtPoint(toArt(pointer.x), toArt(pointer.y));
+    return keyBeneath(keypad, pointer);
+}
+
+// The rest's countdown in the button's text, in tenths of a second.
+void showButtonRest(UINT progress)
+{
+    UINT tenths = 0;
+    if (progress) {
+        const DWORD span = restNeededMs(ON_BUTTON, restTimeMs) - REST_LOCK_ON_MS;
+        tenths = ((REST_PROGRESS_FULL - progress) * span / REST_PROGRESS_FULL + 99) / 100;
+    }
+    if (tenths == buttonShown)
+        return;
+    buttonShown = tenths;
+    wchar_t text[48];
+    if (tenths)
+        wsprintfW(text, L"%s %u.%u", buttonText, tenths / 10, tenths % 10);
+    SetWindowTextW(restButton, tenths ? text : buttonText);
+}
+
+// A rest on the box's button presses it; the key beneath the pointer then
+// types only once the pointer has left it.
+void stepButtonRest(HWND keypad, DWORD elapsed)
+{
+    POINT pointer;
+    const bool on = GetCursorPos(&pointer) && WindowFromPoint(pointer) == restButton;
+    const RestStep step =
+        stepRest(buttonRest, on ? ON_BUTTON : NO_KEY, elapsed, restTimeMs, true);
+    showButtonRest(step.progress);
+    if (step.press == NO_KEY)
+        return;
+    restClicked(rest, keyBeneath(keypad, pointer));
+    PostMessageW(GetParent(restButton), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(restButton), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(restButton));
 }
 
 void showRest(UINT progress)
@@ -76,6 +126,8 @@ void stepRestTyping(HWND keypad, bool iconic)
     showRest(step.progress);
     restAwake = step.waiting;
     press(step.press);
+    if (restButton)
+        stepButtonRest(keypad, elapsed);
 }
 
 void stepScanTyping(bool iconic)
@@ -121,7 +173,7 @@ void endTypingModes()
 
 void stepTypingModes(HWND keypad, bool iconic)
 {
-    if (typingMode == TYPING_REST && restAwake)
+    if (typingMode == TYPING_REST && (restAwake || restButton))
         stepRestTyping(keypad, iconic);
     else if (typingMode == TYPING_SCAN && (scanRunning(scan) || scan.phase == SCAN_WAITING))
         stepScanTyping(iconic);
@@ -143,6 +195,17 @@ void onKeyClicked(UINT index)
     restAwake = true; // until the pointer leaves the key
     lastRestStep = GetTickCount();
     showRest(0);
+}
+
+void restOnButton(HWND button)
+{
+    restButton = button;
+    buttonRest = restStart();
+    buttonShown = 0;
+    buttonText[0] = 0;
+    if (button)
+        GetWindowTextW(button, buttonText, ARRAYSIZE(buttonText));
+    lastRestStep = GetTickCount();
 }
 
 bool onSwitchPressed()

@@ -32,6 +32,9 @@ void stepTypingModes(HWND keypad, bool iconic);
 void onPointerOverKey(UINT index);
 // A click on a key: a rest on it types nothing more.
 void onKeyClicked(UINT index);
+// The button of an open box (About's OK) that a rest presses as a click
+// would, counting down in its text; nullptr once the box is gone.
+void restOnButton(HWND button);
 // The switch went down: the scan starts, moves to the keys of a row or picks;
 // a key it picks is pressed. Answers false when scanning is not chosen.
 bool onSwitchPressed();

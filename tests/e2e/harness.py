@@ -725,7 +725,7 @@ class KeypadTestCase(unittest.TestCase):
         keypad = self.start_keypad(build)
         if build == "full":
             keypad.restore()
-        # Wine activates the keypad when it is shown or restored.
+        # The keypad takes nothing from the recorder; the user's own click on it makes sure.
         recorder.activate()
         return recorder, keypad
 

@@ -13,6 +13,10 @@ ABOUT_BOXES = {
 }
 
 
+# "Size 2x" under "Size 3x", the three ways to type and the two submenus.
+SIZE_2X_FROM_THE_BOTTOM = 7
+
+
 class CommandKeysTest(KeypadTestCase):
 
     def test_minimize_key_minimizes_and_the_restored_keypad_types_on(self):
@@ -108,6 +112,60 @@ class CommandKeysTest(KeypadTestCase):
                 recorder.activate()
                 keypad.click_key("7")
                 self.assertEqual(recorder.wait_for_keys(1, "a click on 7"), [VK["7"]])
+
+    def test_a_right_click_on_the_body_opens_the_window_menu(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                self.assertEqual(keypad.scale(), 1)
+                menu = self.open_window_menu(keypad)
+                self.assertForeground(recorder.hwnd, "with the window menu open")
+                click(*self.menu_item_point(menu, SIZE_2X_FROM_THE_BOTTOM))
+                wait_until(lambda: keypad.scale() == 2, "the keypad at 2x")
+                wait_until(lambda: not self.shown_menu(), "the menu closed by its choice")
+
+                target = self.probe.info(recorder.hwnd)
+                elsewhere = {
+                    # The keypad at 2x covers the recorder's upper left.
+                    "the recorder": (target["right"] - 10, target["bottom"] - 10),
+                    "the keypad's body": keypad.art_point(300, 230),
+                }
+                for count, (where, point) in enumerate(elsewhere.items(), start=1):
+                    with self.subTest(closed_by_a_click_on=where):
+                        menu = self.open_window_menu(keypad)
+                        click(*point)
+                        wait_until(lambda: not self.shown_menu(), f"a click on {where} to close the menu")
+                        self.assertEqual(keypad.scale(), 2, "the click elsewhere chose something")
+                        keypad.click_key("7")
+                        self.assertEqual(recorder.wait_for_keys(count, "a click on 7"),
+                                         [VK["7"]] * count)
+                        self.assertForeground(recorder.hwnd)
+
+    def shown_menu(self):
+        menu = self.probe.find("#32768")
+        return menu if menu and self.probe.info(menu)["visible"] else 0
+
+    def open_window_menu(self, keypad):
+        click(*keypad.body_point(), button=3)
+        return wait_until(self.shown_menu, "the window menu")
+
+    def menu_item_point(self, menu, from_the_bottom):
+        """The middle of a menu item, counted from the bottom: the keypad's own items
+        stand last, below whatever the system puts first."""
+        info = self.probe.info(menu)
+        width, height = info["right"] - info["left"], info["bottom"] - info["top"]
+        image = screenshot(info["left"], info["top"], width, height)
+        # Rows with black text in them, joined into one band an item.
+        inked = [y for y in range(4, height - 4)
+                 if any(max(image.pixel(x, y)) < 64 for x in range(4, width - 4))]
+        bands = []
+        for y in inked:
+            if bands and y - bands[-1][1] <= 3:
+                bands[-1][1] = y
+            else:
+                bands.append([y, y])
+        top, bottom = bands[-from_the_bottom]
+        return info["left"] + width // 3, info["top"] + (top + bottom) // 2
 
     def open_about_box(self, keypad, caption, version):
         keypad.click_key("about")

@@ -5,7 +5,7 @@ import unittest
 
 from harness import (BUILDS, KEY, SC_MINIMIZE, SCAN, TARGET_REFRESH_SECONDS, VK, WM_SYSCOMMAND,
                      KeypadTestCase, activate_window, click, let_clock_run, press_button,
-                     release_button, scan_of, wait_until, xdotool)
+                     press_keyboard_key, release_button, scan_of, wait_until, xdotool)
 
 ORDINARY_KEYS = sorted((name for name in KEY if name in VK), key=lambda name: KEY[name])
 
@@ -132,20 +132,26 @@ class TypingTest(KeypadTestCase):
                     self.assertEqual(self.probe.text(edit), "", f"{build}: a key went to Notepad")
                 self.assertEqual(recorder.keys_down(), [VK["7"]] * 6)
 
-    def test_the_window_in_front_at_start_is_the_first_target(self):
+    def test_the_window_in_front_at_start_stays_in_front_and_is_the_first_target(self):
         # Another application is open, but only the one in front when the keypad
-        # starts may receive its first key; the keypad stays active as Wine leaves it.
-        other = self.start_recorder("Recorder B", (850, 500, 300, 200))
-        front = self.start_recorder("Recorder A", (500, 500, 300, 200))
-        other.activate()
-        front.activate()
-        keypad = self.start_keypad("plain")
-        wait_until(lambda: self.probe.foreground()["foreground"] == keypad.hwnd,
-                   "Wine to activate the new keypad")
-        keypad.click_key("8")
-        self.assertEqual(front.wait_for_keys(1, "a click"), [VK["8"]])
-        self.assertEqual(other.keys_down(), [])
-        self.assertForeground(front.hwnd)
+        # starts may receive its first key; the start takes nothing from it.
+        for build in BUILDS:
+            with self.case(build=build):
+                other = self.start_recorder("Recorder B", (850, 500, 300, 200))
+                front = self.start_recorder("Recorder A", (500, 500, 300, 200))
+                other.activate()
+                front.activate()
+                keypad = self.start_keypad(build)
+                self.assertForeground(front.hwnd, "just after the start")
+                press_keyboard_key("5")  # typed on the keyboard at once
+                self.assertEqual(front.wait_for_keys(1, "a key typed after the start"), [VK["5"]])
+                if build == "full":
+                    keypad.restore()
+                    self.assertForeground(front.hwnd, "after the restore")
+                keypad.click_key("8")
+                self.assertEqual(front.wait_for_keys(2, "a click"), [VK["5"], VK["8"]])
+                self.assertEqual(other.keys_down(), [])
+                self.assertForeground(front.hwnd)
 
     def test_a_real_editor_receives_the_text(self):
         editor, edit = self.start_notepad()

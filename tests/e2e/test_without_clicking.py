@@ -6,14 +6,15 @@ a screen reader or switch software does (tests/e2e/accessibility_client.cpp).
 """
 
 import queue
+import re
 import subprocess
 import threading
 import time
 import unittest
 
-from harness import (BIN_DIR, BUILDS, KEY, TIMEOUT, VK, WM_SYSCOMMAND, KeypadTestCase,
-                     give_x_focus, let_clock_run, move_pointer, press_keyboard_key,
-                     wait_until, wine_environment)
+from harness import (BIN_DIR, BUILDS, IDOK, KEY, KEY_SIZE, TIMEOUT, VK, WM_COMMAND, WM_SYSCOMMAND,
+                     KeypadTestCase, give_x_focus, key_origin, let_clock_run, move_pointer,
+                     press_keyboard_key, wait_until, wine_environment, xdotool)
 
 TYPE_BY_CLICKING, TYPE_BY_RESTING, SCAN_WITH_A_SWITCH = 0x0050, 0x0060, 0x0070
 SCAN_STEP_1_5_S = 0x0230
@@ -134,6 +135,77 @@ class WithoutClickingTest(KeypadTestCase):
                 press_keyboard_key("space")
                 recorder.wait_for_keys(5, "Space from the keyboard, after the scan")
                 self.assertEqual(recorder.keys_down()[-1], VK["space"])
+
+
+    def test_a_rest_opens_about_once_and_a_rest_on_ok_closes_it(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                self.choose(keypad, TYPE_BY_RESTING)
+                keypad.move_to_key("about")
+                box = keypad.about_box()
+                # Closed from the keyboard, the pointer left where it was: no second box.
+                self.probe.post(box, WM_COMMAND, IDOK)
+                wait_until(lambda: not self.probe.info(box)["exists"], "the About box closed")
+                let_clock_run(3 * REST_SECONDS, "a second rest on About would have opened it")
+                self.assertEqual(self.shown_boxes(keypad), [], f"{build}: About opened again")
+
+                # Off the key and back: a new rest, a new box.
+                move_pointer(*keypad.body_point())
+                let_clock_run(0.3, "the pointer off the key")
+                keypad.move_to_key("about")
+                box = keypad.about_box()
+                ok_button = next(c for c in self.probe.children(box)
+                                 if self.probe.info(c)["id"] == IDOK)
+                button = self.probe.info(ok_button)
+                point = (button["client_x"] + button["client_w"] // 2,
+                         button["client_y"] + button["client_h"] // 2)
+                if build == "full":
+                    # Its box puts OK over a key (the plain build's, over the edge).
+                    self.assertIsNotNone(self.key_beneath(keypad, *point), "no key beneath OK")
+                move_pointer(*point)
+                counting = wait_until(lambda: re.fullmatch(r"OK \d\.\d", self.probe.text(ok_button)),
+                                      "the rest counting down on OK")
+                wait_until(lambda: not self.probe.info(box)["exists"], "a rest on OK to close the box")
+                self.assertLessEqual(float(counting.group(0)[3:]), REST_SECONDS)
+                # The pointer stays on whatever lies beneath OK: it types nothing.
+                let_clock_run(3 * REST_SECONDS, "a rest on the key beneath would have typed")
+                self.assertEqual(recorder.keys_down(), [], f"{build}: the key beneath OK typed")
+                self.assertEqual(self.shown_boxes(keypad), [])
+
+    def key_beneath(self, keypad, x, y):
+        info = keypad.info()
+        k = keypad.scale(info)
+        art_x, art_y = (x - info["client_x"]) // k, (y - info["client_y"]) // k
+        for name, index in KEY.items():
+            left, top = key_origin(index)
+            if left <= art_x < left + KEY_SIZE and top <= art_y < top + KEY_SIZE:
+                return name
+        return None
+
+    def shown_boxes(self, keypad):
+        return [w for w in self.probe.owned(keypad.hwnd) if self.probe.info(w)["visible"]]
+
+    def test_two_quick_presses_pick_a_row_and_then_its_first_key(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                self.choose(keypad, SCAN_STEP_1_5_S, SCAN_WITH_A_SWITCH)
+                watch = HighlightWatch(keypad, self._on_cleanup)
+                presses = 0
+                for where in ("body", "key"):
+                    for pause in (0.15, 0.3):
+                        with self.subTest(where=where, pause=pause):
+                            move_pointer(*(keypad.body_point() if where == "body"
+                                           else keypad.key_center("5")))
+                            watch.wait_for(row_of("escape"), "the first row")
+                            # From press to press: on the body, within a double click's time.
+                            xdotool("mousedown", "1", "sleep", "0.05", "mouseup", "1",
+                                    "sleep", f"{pause - 0.05:.2f}",
+                                    "mousedown", "1", "sleep", "0.05", "mouseup", "1")
+                            presses += 1
+                            recorder.wait_for_keys(presses, f"two presses {pause} s apart")
+                            self.assertEqual(recorder.keys_down(), [VK["escape"]] * presses)
 
 
 if __name__ == "__main__":

@@ -312,16 +312,24 @@ RecorderProcess::~RecorderProcess()
         DeleteFileW(logPath);
 }
 
-std::vector<UINT> RecorderProcess::keysDown() const
+namespace {
+
+std::vector<UINT> keysLogged(const wchar_t *logPath, const char *format)
 {
     std::vector<UINT> keys;
     for (const std::string &line : readLines(logPath)) {
         unsigned vk = 0;
-        if (sscanf(line.c_str(), "down %x", &vk) == 1)
+        if (sscanf(line.c_str(), format, &vk) == 1)
             keys.push_back(vk);
     }
     return keys;
 }
+
+} // namespace
+
+std::vector<UINT> RecorderProcess::keysDown() const { return keysLogged(logPath, "down %x"); }
+
+std::vector<UINT> RecorderProcess::keysUp() const { return keysLogged(logPath, "up %x"); }
 
 bool RecorderProcess::waitForKeys(size_t count, DWORD timeoutMs) const
 {

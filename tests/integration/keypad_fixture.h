@@ -80,6 +80,7 @@ class RecorderProcess {
     HWND window = nullptr; // null when it did not start
     // The virtual-key codes of the WM_KEYDOWNs logged so far.
     std::vector<UINT> keysDown() const;
+    std::vector<UINT> keysUp() const;
     // Pumps this thread's messages until count keys have gone down in the recorder.
     bool waitForKeys(size_t count, DWORD timeoutMs = 3000) const;
 

@@ -99,14 +99,15 @@ TEST_F(TypingModes, RestingOnAKeyTypesItOnce)
     SetCursorPos(1200, 1000);
 }
 
-// A press of Space on the keyboard, through X, into the window of this title,
-// which gets the X focus first as a window manager would give it. Its effect is
-// what the caller waits for: Wine does not signal a Linux program's end.
-void pressSpaceThroughX(const wchar_t *title)
+// Space on the keyboard, through X, into the window of this title, which gets
+// the X focus first as a window manager would give it: a press, or with action
+// "keydown" or "keyup" half of one. Its effect is what the caller waits for:
+// Wine does not signal a Linux program's end.
+void pressSpaceThroughX(const wchar_t *title, const wchar_t *action = L"key")
 {
     wchar_t command[200];
-    wsprintfW(command, L"/usr/bin/xdotool search --name \"^%s$\" windowfocus --sync key space",
-              title);
+    wsprintfW(command, L"/usr/bin/xdotool search --name \"^%s$\" windowfocus --sync %s space",
+              title, action);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -144,6 +145,93 @@ TEST_F(TypingModes, SpaceIsTheSwitchOnlyWhileScanning)
     pumpUntil([] { return false; }, 300); // time for a fourth, which must not come
     EXPECT_EQ(recorder->keysDown(), (std::vector<UINT>{VK_SPACE, VK_SPACE, VK_SPACE}))
         << "the switch's Space reached the application";
+}
+
+UINT highlightedKeys()
+{
+    UINT count = 0;
+    for (const KeyMark &mark : keyMarks)
+        count += mark.highlighted;
+    return count;
+}
+
+// Another program's always-on-top window (a menu, a notification) comes over
+// the key being rested on: the rest stops, and nothing types under it.
+TEST_F(TypingModes, ARestStopsWhenAWindowCoversTheKey)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Cover Target"));
+    choose(TYPECMD_REST);
+    pointAtKey(SEVEN);
+    ASSERT_TRUE(pumpUntil([] { return keyMarks[SEVEN].restProgress > 300; }, 3000));
+
+    RECT key;
+    GetWindowRect(keyTable[SEVEN].window, &key);
+    // Not a static control: those are transparent to hit tests.
+    WNDCLASSW coverClass = {};
+    coverClass.lpfnWndProc = DefWindowProcW;
+    coverClass.hInstance = GetModuleHandleW(nullptr);
+    coverClass.lpszClassName = L"RestCover";
+    RegisterClassW(&coverClass);
+    HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"RestCover",
+                                 L"", WS_POPUP, key.left - 20, key.top - 20, 70, 70, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(cover, nullptr);
+    SetWindowPos(cover, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    pumpUntil([] { return false; }, 2 * DEFAULT_REST_MS);
+    EXPECT_EQ(recorder->keysDown(), std::vector<UINT>{}) << "typed under another window";
+    EXPECT_EQ(keyMarks[SEVEN].restProgress, 0u) << "the rest went on under the cover";
+
+    // Uncovered, the same rest types: it was the cover that stopped it.
+    DestroyWindow(cover);
+    UnregisterClassW(L"RestCover", GetModuleHandleW(nullptr));
+    EXPECT_TRUE(recorder->waitForKeys(1, 3000)) << "no rest once the key was uncovered";
+    SetCursorPos(1200, 1000);
+}
+
+// The system removes a hook that answered late without telling it: the hook
+// is back within a few seconds, and Space is the switch again.
+TEST_F(TypingModes, TheSwitchHookComesBackAfterTheSystemRemovedIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Hook Target"));
+    choose(TYPECMD_SCAN);
+    ASSERT_TRUE(switchHookInstalled());
+    dropSwitchHook();
+    ASSERT_TRUE(pumpUntil([] { return !switchHookInstalled(); }, 1000)) << "the seam did nothing";
+    const DWORD dropped = GetTickCount();
+    ASSERT_TRUE(pumpUntil([] { return switchHookInstalled(); }, 5000)) << "the hook stayed out";
+    EXPECT_LE(GetTickCount() - dropped, SWITCH_HOOK_RENEW_MS + 500);
+
+    pressSpaceThroughX(L"Hook Target");
+    // A row picked: one key of it highlighted.
+    EXPECT_TRUE(pumpUntil([] { return highlightedKeys() == 1; })) << "the switch picked no row";
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(recorder->keysDown(), std::vector<UINT>{}) << "the switch's Space reached the application";
+}
+
+// A Space already held when scanning is chosen belongs to the application:
+// its repeats and its release reach it, and only the next press is the switch.
+TEST_F(TypingModes, ASpaceHeldBeforeTheHookReachesTheApplication)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Held Target"));
+    pressSpaceThroughX(L"Held Target", L"keydown");
+    ASSERT_TRUE(recorder->waitForKeys(1)) << "Space from the keyboard did not arrive";
+    choose(TYPECMD_SCAN);
+    ASSERT_TRUE(switchHookInstalled());
+    pressSpaceThroughX(L"Held Target", L"keydown"); // the key's repeat
+    EXPECT_TRUE(recorder->waitForKeys(2)) << "the held Space's repeat was swallowed";
+    pressSpaceThroughX(L"Held Target", L"keyup");
+    EXPECT_TRUE(pumpUntil([this] { return recorder->keysUp().size() >= 1; }))
+        << "the held Space's release was swallowed";
+    EXPECT_TRUE(keyMarks[SEVEN].highlighted) << "the held Space moved the scan";
+
+    pressSpaceThroughX(L"Held Target");
+    EXPECT_TRUE(pumpUntil([] { return keyMarks[0].highlighted && !keyMarks[SEVEN].highlighted; }))
+        << "the next press was not the switch";
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(recorder->keysUp(), std::vector<UINT>{VK_SPACE});
+    for (UINT vk : recorder->keysDown())
+        EXPECT_EQ(vk, UINT(VK_SPACE));
 }
 
 // The state changes of the keys, as a program in this process hears them.
@@ -190,6 +278,9 @@ std::vector<UINT> hotTracked()
 // raises a state change for the keys whose state changed.
 TEST_F(TypingModes, AssistiveProgramsFollowTheHighlight)
 {
+    // The objects go through COM: an activated window used to set up the
+    // thread's apartment as a side effect, a keypad shown without activation does not.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     makeKeypad();
     restoreKeypad();
     HWINEVENTHOOK hook =
@@ -226,6 +317,8 @@ TEST_F(TypingModes, AssistiveProgramsFollowTheHighlight)
     choose(TYPECMD_CLICK);
     EXPECT_TRUE(hotTracked().empty()) << "hot-tracked keys after the scan";
     UnhookWinEvent(hook);
+    destroyKeypad();
+    CoUninitialize();
 }
 
 // The switch brings a minimized keypad back without making it active, and

@@ -163,6 +163,12 @@ TEST(RestRule, AKeyThatTypedMustBeLeftFirst)
     const UINT about = 26;
     EXPECT_EQ(runRest({{about, 2100}, {about, 600, false}, {about, 3000}}).presses,
               std::vector<UINT>{about});
+    // As the clock feeds it: no key at all while nothing may count.
+    EXPECT_EQ(runRest({{about, 2100}, {NO_KEY, 600, false}, {about, 3000}}).presses,
+              std::vector<UINT>{about});
+    // Left once the spell is over, and back: it types again.
+    EXPECT_EQ(runRest({{SEVEN, 1100}, {NO_KEY, 600, false}, {NO_KEY, 60}, {SEVEN, 1100}}).presses,
+              (std::vector<UINT>{SEVEN, SEVEN}));
     EXPECT_EQ(restNeededMs(SEVEN, 1500), 1500u);
     EXPECT_EQ(restNeededMs(24, 1500), 3000u);
     EXPECT_EQ(restNeededMs(about, 500), 1000u);
