@@ -119,8 +119,9 @@ void stepRestTyping(HWND keypad, bool iconic)
     const DWORD elapsed = now - lastRestStep;
     lastRestStep = now;
     // No rest counts while the keypad is dragged or minimized, or while a modal
-    // box such as About keeps it from input.
-    const bool allowed = !iconic && !keypadMoving && IsWindowEnabled(keypad);
+    // box such as About is there: the keypad is enabled again before the box has
+    // gone, and a box still on the screen is no pointer leaving the key.
+    const bool allowed = !iconic && !keypadMoving && IsWindowEnabled(keypad) && !restButton;
     const RestStep step =
         stepRest(rest, allowed ? keyUnderPointer(keypad) : NO_KEY, elapsed, restTimeMs, allowed);
     showRest(step.progress);

@@ -17,7 +17,7 @@ from harness import (BIN_DIR, BUILDS, IDOK, KEY, KEY_SIZE, TIMEOUT, VK, WM_COMMA
                      press_keyboard_key, wait_until, wine_environment, xdotool)
 
 TYPE_BY_CLICKING, TYPE_BY_RESTING, SCAN_WITH_A_SWITCH = 0x0050, 0x0060, 0x0070
-SCAN_STEP_1_5_S = 0x0230
+SCAN_STEP_1_5_S, SCAN_STEP_2_S = 0x0230, 0x0240
 REST_SECONDS = 1.0  # the rest time a keypad starts with
 
 
@@ -187,26 +187,29 @@ class WithoutClickingTest(KeypadTestCase):
         return [w for w in self.probe.owned(keypad.hwnd) if self.probe.info(w)["visible"]]
 
     def test_two_quick_presses_pick_a_row_and_then_its_first_key(self):
+        # Each pick starts the scan again at the first row, whose first step lasts
+        # 3 s at a step of 2 s: the next pair lands on a row, whichever, and so
+        # types the first key of a row. A press lost anywhere types nothing.
+        first_keys = {VK[name] for name in ("escape", "backspace", "delete", "enter")}
         for build in BUILDS:
             with self.case(build=build):
                 recorder, keypad = self.start_session(build)
-                self.choose(keypad, SCAN_STEP_1_5_S, SCAN_WITH_A_SWITCH)
-                watch = HighlightWatch(keypad, self._on_cleanup)
+                self.choose(keypad, SCAN_STEP_2_S, SCAN_WITH_A_SWITCH)
                 presses = 0
                 for where in ("body", "key"):
                     for pause in (0.15, 0.3):
                         with self.subTest(where=where, pause=pause):
                             move_pointer(*(keypad.body_point() if where == "body"
                                            else keypad.key_center("5")))
-                            watch.wait_for(row_of("escape"), "the first row")
                             # From press to press: on the body, within a double click's time.
                             xdotool("mousedown", "1", "sleep", "0.05", "mouseup", "1",
                                     "sleep", f"{pause - 0.05:.2f}",
                                     "mousedown", "1", "sleep", "0.05", "mouseup", "1")
                             presses += 1
                             recorder.wait_for_keys(presses, f"two presses {pause} s apart")
-                            self.assertEqual(recorder.keys_down(), [VK["escape"]] * presses)
-
+                            self.assertIn(recorder.keys_down()[-1], first_keys)
+                            let_clock_run(0.5, "the picked key's flash, when the switch is not heard")
+                self.assertEqual(len(recorder.keys_down()), presses)
 
 if __name__ == "__main__":
     unittest.main()

@@ -291,10 +291,17 @@ TEST_F(ScreenScaleTest, StartScaleIsTheWindowsOwnDpisAndSetBeforeItShows)
             const CWPSTRUCT *call = reinterpret_cast<const CWPSTRUCT *>(lParam);
             wchar_t name[32] = {};
             GetClassNameW(call->hwnd, name, 32);
-            if (code == HC_ACTION && call->message == WM_SHOWWINDOW && call->wParam && !shown &&
+            // A window first shown minimized gets no WM_SHOWWINDOW under Wine; the
+            // size it shows at is its normal one, whatever the icon's.
+            if (code == HC_ACTION && call->message == WM_WINDOWPOSCHANGING && !shown &&
+                (reinterpret_cast<const WINDOWPOS *>(call->lParam)->flags & SWP_SHOWWINDOW) &&
                 lstrcmpW(name, KEYPAD_CLASS_NAME) == 0) {
                 shown = true;
-                sizeAtFirstShow = windowSize(call->hwnd);
+                WINDOWPLACEMENT placement = {};
+                placement.length = sizeof placement;
+                GetWindowPlacement(call->hwnd, &placement);
+                const RECT &normal = placement.rcNormalPosition;
+                sizeAtFirstShow = {normal.right - normal.left, normal.bottom - normal.top};
             }
             return CallNextHookEx(nullptr, code, wParam, lParam);
         },
