@@ -1,7 +1,7 @@
 #include "render/background_effects.h"
 
+#include "app/animation_clock.h"
 #include "app/keypad_app.h"
-#include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
 #include "render/palette.h"
 

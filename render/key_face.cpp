@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/build_settings.h"
+#include "app/animation_clock.h"
 #include "app/keypad_app.h"
+#include "keys/build_settings.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
-#include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
 #include "render/palette.h"

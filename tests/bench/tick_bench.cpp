@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/animation_clock.h"
 #include "app/keypad_app.h"
+#include "input/key_windows.h"
+#include "input/keystroke.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
-#include "keys/keystroke.h"
-#include "render/animation_clock.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"

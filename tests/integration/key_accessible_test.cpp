@@ -10,10 +10,10 @@
 #include "keypad_fixture.h"
 
 #include "app/keypad_app.h"
-#include "keys/key_accessible.h"
+#include "input/key_accessible.h"
+#include "input/key_windows.h"
+#include "input/keystroke.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
-#include "keys/keystroke.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "keypad_fixture.h"
 #include "tests/common/gdi_objects.h"
 
-#include "app/build_settings.h"
+#include "app/animation_clock.h"
 #include "app/keypad_app.h"
+#include "keys/build_settings.h"
 #include "keys/key_table.h"
-#include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
 #include "render/key_face.h"
 #include "render/palette.h"

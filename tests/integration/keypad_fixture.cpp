@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/animation_clock.h"
 #include "app/keypad_app.h"
 #include "app/saved_position.h"
-#include "render/animation_clock.h"
 #include "res/resource_ids.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "keypad_fixture.h"
 
+#include "app/animation_clock.h"
 #include "keys/key_table.h"
-#include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
 #include "render/palette.h"
 

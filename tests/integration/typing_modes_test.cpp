@@ -12,14 +12,14 @@
 
 #include "keypad_fixture.h"
 
-#include "app/build_settings.h"
 #include "app/keypad_app.h"
 #include "app/saved_position.h"
+#include "input/key_windows.h"
+#include "input/switch_hook.h"
+#include "input/typing_modes.h"
+#include "keys/build_settings.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
-#include "keys/switch_hook.h"
-#include "keys/typing_modes.h"
 #include "render/drawing_surfaces.h"
 #include "render/key_face.h"
 #include "render/palette.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render/animation_clock.h"
+#include "app/animation_clock.h"
 #include "render/background_effects.h"
 
 namespace {

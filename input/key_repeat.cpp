@@ -1,11 +1,11 @@
-#include "keys/key_repeat.h"
+#include "input/key_repeat.h"
 
 #include <algorithm>
 
 #include "app/keypad_app.h"
-#include "keys/click_work.h"
+#include "input/click_work.h"
+#include "input/keystroke.h"
 #include "keys/key_table.h"
-#include "keys/keystroke.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "render/animation_clock.h"
+#include "app/animation_clock.h"
 
 #include "app/keypad_app.h"
+#include "input/keystroke.h"
+#include "input/typing_modes.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
-#include "keys/keystroke.h"
-#include "keys/typing_modes.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"

@@ -1,11 +1,11 @@
-#include "keys/key_accessible.h"
+#include "input/key_accessible.h"
 
 #include <oleacc.h>
 
 #include <new>
 
+#include "input/key_windows.h"
 #include "keys/key_marks.h"
-#include "keys/key_windows.h"
 
 namespace {
 
