@@ -14,6 +14,7 @@
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
+#include "render/hover_mode.h"
 #include "render/palette.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"

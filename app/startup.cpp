@@ -7,6 +7,8 @@
 #include "input/typing_modes.h"
 #include "keys/build_settings.h"
 #include "keys/key_table.h"
+#include "render/hover_mode.h"
+#include "render/key_face.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 

@@ -1,6 +1,5 @@
 #include "input/key_windows.h"
 
-#include "app/animation_clock.h"
 #include "app/keypad_app.h"
 #include "input/click_work.h"
 #include "input/key_accessible.h"
@@ -9,6 +8,7 @@
 #include "input/switch_hook.h"
 #include "input/typing_modes.h"
 #include "keys/key_table.h"
+#include "render/hover_mode.h"
 #include "render/key_face.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"

@@ -1,8 +1,8 @@
 #include "render/background_effects.h"
 
-#include "app/animation_clock.h"
 #include "app/keypad_app.h"
 #include "render/drawing_surfaces.h"
+#include "render/hover_mode.h"
 #include "render/palette.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "keypad_fixture.h"
 
-#include "app/animation_clock.h"
 #include "keys/key_table.h"
 #include "render/drawing_surfaces.h"
+#include "render/hover_mode.h"
 #include "render/palette.h"
 
 namespace {

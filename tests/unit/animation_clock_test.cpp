@@ -2,6 +2,8 @@
 
 #include "app/animation_clock.h"
 #include "render/background_effects.h"
+#include "render/hover_mode.h"
+#include "render/key_face.h"
 
 namespace {
 
