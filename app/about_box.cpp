@@ -1,6 +1,6 @@
 #include "app/about_box.h"
 
-#include "app/keypad_app.h"
+#include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
 HWND aboutBox;

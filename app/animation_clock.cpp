@@ -1,6 +1,5 @@
 #include "app/animation_clock.h"
 
-#include "app/keypad_app.h"
 #include "input/keystroke.h"
 #include "input/typing_modes.h"
 #include "keys/key_marks.h"

@@ -1,4 +1,4 @@
-#include "app/keypad_app.h"
+#include "app/startup.h"
 #include "input/key_accessible.h"
 #include "input/keystroke.h"
 #include "res/resource_ids.h"

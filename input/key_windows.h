@@ -3,6 +3,12 @@
 
 #include <windows.h>
 
+constexpr const wchar_t *KEY_CLASS_NAME = L"SubKeysClass";
+
+// The keypad the key windows stand on: their commands and, while scanning, their
+// button presses go there. Set once the keypad is made.
+extern HWND keypadWindow;
+
 // Posted to a key window: press the key as a click would (its accessible default action).
 constexpr UINT KEYMSG_PRESS = WM_APP + 0x19;
 

@@ -1,6 +1,5 @@
 #include "input/typing_modes.h"
 
-#include "app/keypad_app.h"
 #include "input/key_windows.h"
 #include "input/switch_hook.h"
 #include "keys/key_marks.h"
@@ -12,6 +11,7 @@
 UINT typingMode = TYPING_CLICK;
 UINT restTimeMs = DEFAULT_REST_MS;
 UINT scanStepMs = DEFAULT_SCAN_STEP_MS;
+bool keypadMoving;
 
 namespace {
 

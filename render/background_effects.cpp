@@ -1,6 +1,6 @@
 #include "render/background_effects.h"
 
-#include "app/keypad_app.h"
+#include "keys/keypad_geometry.h"
 #include "render/drawing_surfaces.h"
 #include "render/hover_mode.h"
 #include "render/palette.h"

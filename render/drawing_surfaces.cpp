@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/keypad_app.h"
+#include "keys/app_instance.h"
 #include "keys/key_table.h"
+#include "keys/keypad_geometry.h"
 #include "render/frame_present.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"

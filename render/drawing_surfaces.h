@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "app/keypad_app.h"
 #include "keys/key_table.h"
+#include "keys/keypad_geometry.h"
 
 struct Surface {
     HDC dc;

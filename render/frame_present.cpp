@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/keypad_app.h"
+#include "keys/keypad_geometry.h"
 #include "render/drawing_surfaces.h"
 
 namespace {

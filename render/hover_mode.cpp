@@ -1,5 +1,6 @@
 #include "render/hover_mode.h"
 
+bool effectsEnabled;
 UINT hoverMode;
 
 UINT nextHoverMode(HoverEvent event, UINT mode, bool effects)

@@ -20,6 +20,8 @@ enum HoverEvent : UINT {
     HOVER_POINTER_INSIDE,  // the clock's pointer test: inside it
 };
 
+// Set at start from the build; the plain build's keypad stands still.
+extern bool effectsEnabled;
 extern UINT hoverMode; // HoverMode
 
 UINT nextHoverMode(HoverEvent event, UINT mode, bool effects);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/keypad_app.h"
 #include "keys/build_settings.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/animation_clock.h"
-#include "app/keypad_app.h"
+#include "app/startup.h"
 #include "input/key_windows.h"
 #include "input/keystroke.h"
 #include "keys/key_table.h"

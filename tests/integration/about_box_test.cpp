@@ -9,7 +9,7 @@
 
 #include "app/about_box.h"
 #include "app/animation_clock.h"
-#include "app/keypad_app.h"
+#include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
 namespace {

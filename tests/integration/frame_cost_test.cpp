@@ -9,7 +9,7 @@
 #include "keypad_fixture.h"
 
 #include "app/animation_clock.h"
-#include "app/keypad_app.h"
+#include "keys/app_instance.h"
 #include "keys/build_settings.h"
 #include "keys/key_table.h"
 #include "render/drawing_surfaces.h"

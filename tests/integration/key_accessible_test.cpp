@@ -9,10 +9,11 @@
 
 #include "keypad_fixture.h"
 
-#include "app/keypad_app.h"
+#include "app/startup.h"
 #include "input/key_accessible.h"
 #include "input/key_windows.h"
 #include "input/keystroke.h"
+#include "keys/app_instance.h"
 #include "keys/key_table.h"
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include "keypad_fixture.h"
 
-#include "app/keypad_app.h"
 #include "input/key_windows.h"
 #include "input/keystroke.h"
 #include "keys/key_table.h"

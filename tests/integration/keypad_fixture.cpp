@@ -4,8 +4,10 @@
 #include <string>
 
 #include "app/animation_clock.h"
-#include "app/keypad_app.h"
 #include "app/saved_position.h"
+#include "app/startup.h"
+#include "input/key_windows.h"
+#include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
 namespace {

@@ -6,9 +6,10 @@
 #include "tests/common/gdi_objects.h"
 
 #include "app/animation_clock.h"
-#include "app/keypad_app.h"
 #include "app/keypad_window.h"
+#include "app/startup.h"
 #include "input/key_windows.h"
+#include "keys/app_instance.h"
 #include "keys/build_settings.h"
 #include "keys/key_table.h"
 #include "render/drawing_surfaces.h"

@@ -9,8 +9,8 @@
 #include "keypad_fixture.h"
 
 #include "app/animation_clock.h"
-#include "app/keypad_app.h"
 #include "app/saved_position.h"
+#include "app/startup.h"
 #include "keys/build_settings.h"
 #include "keys/key_table.h"
 #include "render/drawing_surfaces.h"

@@ -12,7 +12,6 @@
 
 #include "keypad_fixture.h"
 
-#include "app/keypad_app.h"
 #include "app/saved_position.h"
 #include "input/key_windows.h"
 #include "input/switch_hook.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "app/keypad_app.h"
 #include "keys/key_table.h"
 #include "render/hover_mode.h"
 #include "render/key_face.h"
