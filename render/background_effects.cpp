@@ -2,6 +2,7 @@
 
 #include "keys/keypad_geometry.h"
 #include "render/drawing_surfaces.h"
+#include "render/frame_present.h"
 #include "render/hover_mode.h"
 #include "render/palette.h"
 

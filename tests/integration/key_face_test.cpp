@@ -16,6 +16,7 @@
 #include "keys/build_settings.h"
 #include "keys/key_table.h"
 #include "render/drawing_surfaces.h"
+#include "render/frame_present.h"
 #include "render/hover_mode.h"
 #include "render/key_face.h"
 #include "render/palette.h"
