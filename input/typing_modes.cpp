@@ -1,6 +1,6 @@
 #include "input/typing_modes.h"
 
-#include "input/key_windows.h"
+#include "input/key_press.h"
 #include "input/switch_hook.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
