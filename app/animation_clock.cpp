@@ -5,7 +5,6 @@
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
 #include "render/background_effects.h"
-#include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
 #include "render/hover_mode.h"
 #include "render/key_face.h"

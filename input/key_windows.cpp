@@ -2,6 +2,7 @@
 
 #include "input/click_work.h"
 #include "input/key_accessible.h"
+#include "input/key_press.h"
 #include "input/key_repeat.h"
 #include "input/keystroke.h"
 #include "input/switch_hook.h"

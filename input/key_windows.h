@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include "input/key_press.h"
-
 constexpr const wchar_t *KEY_CLASS_NAME = L"SubKeysClass";
 
 // The keypad the key windows stand on: their commands and, while scanning, their

@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "input/key_accessible.h"
+#include "input/key_press.h"
 #include "input/key_windows.h"
 #include "input/keystroke.h"
 #include "keys/app_instance.h"

@@ -7,6 +7,7 @@
 
 #include "keypad_fixture.h"
 
+#include "input/key_press.h"
 #include "input/key_windows.h"
 #include "input/keystroke.h"
 #include "keys/key_table.h"

@@ -13,6 +13,7 @@
 #include "keypad_fixture.h"
 
 #include "app/saved_position.h"
+#include "input/key_press.h"
 #include "input/key_windows.h"
 #include "input/switch_hook.h"
 #include "input/typing_modes.h"
