@@ -29,7 +29,8 @@ dist: build
 	@python3 tools/make_dist.py $(BUILD)
 
 format:
-	@clang-format -i app/*.cpp app/*.h keys/*.cpp keys/*.h render/*.cpp render/*.h tests/*/*.cpp tests/*/*.h
+	@clang-format -i app/*.cpp app/*.h input/*.cpp input/*.h render/*.cpp render/*.h keys/*.cpp keys/*.h \
+		tests/*/*.cpp tests/*/*.h
 
 clean:
 	rm -rf $(BUILD) dist

@@ -1,8 +1,8 @@
 #include "app/about_box.h"
 
-#include "app/keypad_app.h"
-#include "keys/keystroke.h"
-#include "keys/typing_modes.h"
+#include "input/keystroke.h"
+#include "input/typing_modes.h"
+#include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
 HWND aboutBox;

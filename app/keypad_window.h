@@ -12,6 +12,11 @@ void rememberPosition(HWND window);
 void onKeypadEndSession(HWND window, WPARAM ending);
 LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam);
 
+// The rounded shape of the keypad with each pixel grown to a scale x scale block.
+HRGN makeKeypadRegion(UINT scale);
+// The scale for the keypad on this monitor at this DPI and scaleChoice.
+UINT scaleOnMonitor(HMONITOR monitor, UINT dpi);
+
 // Shows the keypad at the scale its monitor, screenDpi and scaleChoice give,
 // keeping its top-left corner; nothing happens when the scale stays.
 void rescaleKeypad(HWND window);

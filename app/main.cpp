@@ -1,6 +1,6 @@
-#include "app/keypad_app.h"
-#include "keys/key_accessible.h"
-#include "keys/keystroke.h"
+#include "app/startup.h"
+#include "input/key_accessible.h"
+#include "input/keystroke.h"
 #include "res/resource_ids.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)

@@ -1,6 +1,6 @@
 #include "app/saved_position.h"
 
-#include "app/keypad_app.h"
+#include "keys/keypad_geometry.h"
 #include "render/screen_scale.h"
 
 SavedPosition savedPosition;

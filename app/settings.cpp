@@ -1,8 +1,8 @@
 #include "app/settings.h"
 
-#include "app/build_settings.h"
 #include "app/saved_position.h"
-#include "keys/typing_modes.h"
+#include "input/typing_modes.h"
+#include "keys/build_settings.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 

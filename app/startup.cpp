@@ -1,20 +1,22 @@
-#include "app/build_settings.h"
-#include "app/keypad_app.h"
+#include "app/startup.h"
+
+#include "app/animation_clock.h"
 #include "app/keypad_window.h"
 #include "app/saved_position.h"
 #include "app/settings.h"
+#include "input/key_windows.h"
+#include "input/typing_modes.h"
+#include "keys/app_instance.h"
+#include "keys/build_settings.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
-#include "keys/typing_modes.h"
-#include "render/animation_clock.h"
+#include "keys/keypad_geometry.h"
+#include "render/hover_mode.h"
+#include "render/key_face.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
 HANDLE instanceMutex;
 wchar_t windowTitle[TITLE_CAPACITY];
-HINSTANCE appInstance;
-HWND keypadWindow;
-bool effectsEnabled;
 
 ATOM registerWindowClasses(HINSTANCE instance)
 {
@@ -41,50 +43,6 @@ ATOM registerWindowClasses(HINSTANCE instance)
     wc.hIconSm = nullptr;
     wc.lpszClassName = KEY_CLASS_NAME;
     return RegisterClassExW(&wc);
-}
-
-HRGN makeKeypadRegion(UINT scale)
-{
-    // A round-rect region leaves out its right column and bottom row: one more
-    // on each makes the region cover the whole 350 x 245 keypad.
-    HRGN region = CreateRoundRectRgn(0, 0, KEYPAD_WIDTH + 1, KEYPAD_HEIGHT + 1, CORNER_ELLIPSE,
-                                     CORNER_ELLIPSE);
-    if (scale == 1 || !region)
-        return region;
-    // Each rectangle of the shape, grown: its edges lie between pixels, so the
-    // grown shape is every pixel of the old one as a block, no smoothing. The
-    // shape is a few dozen rectangles, one per row of the corners.
-    union {
-        RGNDATA data;
-        BYTE bytes[sizeof(RGNDATAHEADER) + 128 * sizeof(RECT)];
-    } shape;
-    const DWORD size = GetRegionData(region, sizeof shape, &shape.data);
-    if (size == 0 || size > sizeof shape) {
-        DeleteObject(region);
-        return nullptr;
-    }
-    DeleteObject(region);
-    RECT *rects = reinterpret_cast<RECT *>(shape.data.Buffer);
-    const LONG k = static_cast<LONG>(scale);
-    for (DWORD i = 0; i < shape.data.rdh.nCount; ++i) {
-        rects[i].left *= k;
-        rects[i].top *= k;
-        rects[i].right *= k;
-        rects[i].bottom *= k;
-    }
-    shape.data.rdh.rcBound = {0, 0, KEYPAD_WIDTH * k, KEYPAD_HEIGHT * k};
-    return ExtCreateRegion(nullptr, size, &shape.data);
-}
-
-UINT scaleOnMonitor(HMONITOR monitor, UINT dpi)
-{
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(monitor, &info))
-        return 1;
-    return chooseScale(dpi, info.rcWork.right - info.rcWork.left,
-                       info.rcWork.bottom - info.rcWork.top, scaleChoice, KEYPAD_WIDTH,
-                       KEYPAD_HEIGHT);
 }
 
 UINT windowDpi(HWND window)

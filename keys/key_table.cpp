@@ -1,6 +1,6 @@
 #include "keys/key_table.h"
 
-#include "app/keypad_app.h"
+#include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
 KeyEntry keyTable[KEY_COUNT];

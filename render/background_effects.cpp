@@ -1,8 +1,9 @@
 #include "render/background_effects.h"
 
-#include "app/keypad_app.h"
-#include "render/animation_clock.h"
+#include "keys/keypad_geometry.h"
 #include "render/drawing_surfaces.h"
+#include "render/frame_present.h"
+#include "render/hover_mode.h"
 #include "render/palette.h"
 
 namespace {

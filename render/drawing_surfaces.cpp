@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/keypad_app.h"
+#include "keys/app_instance.h"
 #include "keys/key_table.h"
-#include "render/frame_present.h"
+#include "keys/keypad_geometry.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
@@ -22,9 +22,6 @@ MaskBits BandMaskBits;
 MaskBits GlyphMaskBits[KEY_COUNT];
 
 namespace {
-
-// The frame's body holds the back buffer as it was at the last copy.
-bool bodyCurrent;
 
 HBITMAP loadBitmap(UINT id)
 {
@@ -160,8 +157,6 @@ HDC createDrawingSurfaces(HWND window)
     FrameSurface.dc = CreateCompatibleDC(windowDc);
     selectInto(FrameSurface);
     BitBlt(FrameSurface.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, BackBuffer.dc, 0, 0, SRCCOPY);
-    bodyCurrent = true;
-    noteFrameChanged();
 
     BodyRegion = CreateRectRgn(0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT);
     HRGN key = CreateRectRgn(0, 0, 0, 0);
@@ -292,29 +287,4 @@ void paintKeypad(HWND window)
     HDC dc = BeginPaint(window, &ps);
     drawKeypad(window, dc); // the whole client area, whatever the update region
     EndPaint(window, &ps);
-}
-
-void noteBackBufferChanged() { bodyCurrent = false; }
-
-void refreshFrameBody()
-{
-    if (bodyCurrent)
-        return;
-    bodyCurrent = true;
-    noteFrameChanged();
-    SelectClipRgn(FrameSurface.dc, BodyRegion);
-    BitBlt(FrameSurface.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, BackBuffer.dc, 0, 0, SRCCOPY);
-    SelectClipRgn(FrameSurface.dc, nullptr);
-}
-
-void showFrame(HWND window, const RECT &area)
-{
-    // Without DCX_USESTYLE the keypad's WS_CLIPCHILDREN does not apply: the one
-    // copy covers the key windows too.
-    if (!frameCanBeWhole())
-        return;
-    HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
-    presentCopy(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                FrameSurface.dc, area.left, area.top);
-    ReleaseDC(window, dc);
 }

@@ -1,9 +1,9 @@
-// The off-screen surfaces on which the keypad's picture is composed.
+// The off-screen surfaces on which the keypad's picture is composed: pixels
+// only. What changed in them is the present's business (frame_present).
 #pragma once
 
 #include <windows.h>
 
-#include "app/keypad_app.h"
 #include "keys/key_table.h"
 
 struct Surface {
@@ -101,19 +101,6 @@ void copyArea(Surface &destination, int x, int y, int width, int height, const S
               int sourceX, int sourceY);
 void fillSurface(Surface &surface, COLORREF colour);
 
-// Whatever writes the back buffer says so: the frame's body is copied from
-// it again only then.
-void noteBackBufferChanged();
-
 // Copies the whole back buffer onto the keypad window's client area.
 void drawKeypad(HWND window, HDC dc);
 void paintKeypad(HWND window);
-// The back buffer's body into FrameSurface, when the back buffer changed since
-// the last copy; the key squares keep their faces.
-void refreshFrameBody();
-constexpr RECT WHOLE_FRAME = {0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT};
-// What the clock does instead of invalidating and updating the keypad and its
-// keys: the area of FrameSurface (art coordinates) onto all of them in one
-// copy, without the round trips. A frame that cannot be whole is not shown:
-// the screen keeps the last one.
-void showFrame(HWND window, const RECT &area = WHOLE_FRAME);

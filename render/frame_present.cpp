@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "app/keypad_app.h"
+#include "keys/keypad_geometry.h"
 #include "render/drawing_surfaces.h"
+#include "render/screen_scale.h"
 
 namespace {
 
@@ -11,6 +12,8 @@ namespace {
 UINT32 shownFrame[KEYPAD_WIDTH * KEYPAD_HEIGHT];
 bool screenKnown;
 bool frameWritten; // since the last present: only then can the two differ
+// The frame's body holds the back buffer as it was at the last copy.
+bool bodyCurrent;
 
 int area(const RECT &r) { return (r.right - r.left) * (r.bottom - r.top); }
 
@@ -137,3 +140,28 @@ void presentFrame(HWND window)
 void forgetShownFrame() { screenKnown = false; }
 
 void noteFrameChanged() { frameWritten = true; }
+
+void noteBackBufferChanged() { bodyCurrent = false; }
+
+void refreshFrameBody()
+{
+    if (bodyCurrent)
+        return;
+    bodyCurrent = true;
+    noteFrameChanged();
+    SelectClipRgn(FrameSurface.dc, BodyRegion);
+    BitBlt(FrameSurface.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, BackBuffer.dc, 0, 0, SRCCOPY);
+    SelectClipRgn(FrameSurface.dc, nullptr);
+}
+
+void showFrame(HWND window, const RECT &area)
+{
+    // Without DCX_USESTYLE the keypad's WS_CLIPCHILDREN does not apply: the one
+    // copy covers the key windows too.
+    if (!frameCanBeWhole())
+        return;
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+    presentCopy(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                FrameSurface.dc, area.left, area.top);
+    ReleaseDC(window, dc);
+}

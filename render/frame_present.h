@@ -1,8 +1,11 @@
-// Putting the composed frame on the screen: only what changed since the screen
-// last got it, and nothing when nothing changed.
+// What changed in the composed frame, and putting it on the screen: only what
+// changed since the screen last got it, and nothing when nothing changed. The
+// surfaces hold the pixels; this keeps account of them.
 #pragma once
 
 #include <windows.h>
+
+#include "keys/keypad_geometry.h"
 
 constexpr UINT PRESENT_AREA_MAX = 4;
 // What one copy onto the window costs beyond its pixels, counted in pixels:
@@ -34,3 +37,17 @@ void presentFrame(HWND window);
 void forgetShownFrame();
 // Whatever writes FrameSurface says so; a present after none copies nothing.
 void noteFrameChanged();
+
+// Whatever writes the back buffer says so: the frame's body is copied from
+// it again only then.
+void noteBackBufferChanged();
+
+// The back buffer's body into FrameSurface, when the back buffer changed since
+// the last copy; the key squares keep their faces.
+void refreshFrameBody();
+constexpr RECT WHOLE_FRAME = {0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT};
+// What the clock does instead of invalidating and updating the keypad and its
+// keys: the area of FrameSurface (art coordinates) onto all of them in one
+// copy, without the round trips. A frame that cannot be whole is not shown:
+// the screen keeps the last one.
+void showFrame(HWND window, const RECT &area = WHOLE_FRAME);

@@ -2,17 +2,18 @@
 
 #include <cmath>
 
-#include "app/build_settings.h"
-#include "app/keypad_app.h"
+#include "keys/build_settings.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
-#include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
+#include "render/hover_mode.h"
 #include "render/palette.h"
 #include "render/screen_scale.h"
 
 POINT figurePoints[FIGURE_MAX_POINTS];
+UINT idleSpin;
+UINT hoverSpin;
 
 namespace {
 
@@ -182,6 +183,8 @@ void makeFigureVertices(int count, float centreX, float centreY, float radius, f
         figurePoints[k].y = static_cast<LONG>(r * std::sin(angle) + centreY);
     }
 }
+
+UINT stepSpin(UINT angle) { return angle >= 355 ? 0 : angle + 5; }
 
 int figureCorners(UINT group)
 {

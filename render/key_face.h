@@ -9,6 +9,11 @@ constexpr UINT SPECKLE_COUNT = 400;
 constexpr UINT SPECKLE_SPAN = 28; // speckles never reach the tile's last two rows and columns
 
 extern POINT figurePoints[FIGURE_MAX_POINTS];
+// The angles the figures stand at: every key's at rest, the hovered key's.
+extern UINT idleSpin; // degrees, 0 to 355 in steps of 5
+extern UINT hoverSpin;
+
+UINT stepSpin(UINT angle);
 
 void makeFigureVertices(int count, float centreX, float centreY, float radius, float rotation);
 

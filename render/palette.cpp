@@ -1,6 +1,6 @@
 #include "render/palette.h"
 
-#include "app/build_settings.h"
+#include "keys/build_settings.h"
 
 Palette palette;
 UINT32 randomState = 1;

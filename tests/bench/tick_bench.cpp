@@ -10,14 +10,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/keypad_app.h"
+#include "app/animation_clock.h"
+#include "app/startup.h"
+#include "input/key_windows.h"
+#include "input/keystroke.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
-#include "keys/keystroke.h"
-#include "render/animation_clock.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
+#include "render/hover_mode.h"
 #include "render/key_face.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"

@@ -37,7 +37,7 @@ SAVED_POSITION_KEY = r"HKCU\Software\Velicor\Keys"
 # msiexec's exit code when the install fails; Wine hands Linux only its low byte.
 ERROR_INSTALL_FAILURE = 1603
 # The source tree the next version is built from.
-TREE = ("CMakeLists.txt", "cmake", "app", "keys", "render", "res", "tools")
+TREE = ("CMakeLists.txt", "cmake", "app", "input", "keys", "render", "res", "tools")
 
 
 def installer_environment():

@@ -8,8 +8,8 @@
 #include "keypad_fixture.h"
 
 #include "app/about_box.h"
-#include "app/keypad_app.h"
-#include "render/animation_clock.h"
+#include "app/animation_clock.h"
+#include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
 namespace {

@@ -8,7 +8,8 @@
 
 #include "keypad_fixture.h"
 
-#include "app/keypad_app.h"
+#include "app/startup.h"
+#include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
 namespace {

@@ -8,11 +8,13 @@
 
 #include "keypad_fixture.h"
 
-#include "app/build_settings.h"
-#include "app/keypad_app.h"
+#include "app/animation_clock.h"
+#include "keys/app_instance.h"
+#include "keys/build_settings.h"
 #include "keys/key_table.h"
-#include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
+#include "render/hover_mode.h"
+#include "render/key_face.h"
 #include "render/palette.h"
 #include "res/resource_ids.h"
 

@@ -9,11 +9,13 @@
 
 #include "keypad_fixture.h"
 
-#include "app/keypad_app.h"
-#include "keys/key_accessible.h"
+#include "app/startup.h"
+#include "input/key_accessible.h"
+#include "input/key_press.h"
+#include "input/key_windows.h"
+#include "input/keystroke.h"
+#include "keys/app_instance.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
-#include "keys/keystroke.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "keypad_fixture.h"
 
+#include "input/key_windows.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "keypad_fixture.h"
 
-#include "app/keypad_app.h"
+#include "input/key_press.h"
+#include "input/key_windows.h"
+#include "input/keystroke.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
-#include "keys/keystroke.h"
 #include "res/resource_ids.h"
 
 namespace {

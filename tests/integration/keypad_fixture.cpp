@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/keypad_app.h"
+#include "app/animation_clock.h"
 #include "app/saved_position.h"
-#include "render/animation_clock.h"
+#include "app/startup.h"
+#include "input/key_windows.h"
+#include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
 namespace {

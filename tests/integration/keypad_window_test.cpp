@@ -5,13 +5,16 @@
 #include "keypad_fixture.h"
 #include "tests/common/gdi_objects.h"
 
-#include "app/build_settings.h"
-#include "app/keypad_app.h"
+#include "app/animation_clock.h"
 #include "app/keypad_window.h"
+#include "app/startup.h"
+#include "input/key_windows.h"
+#include "keys/app_instance.h"
+#include "keys/build_settings.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
-#include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
+#include "render/hover_mode.h"
+#include "render/key_face.h"
 #include "res/resource_ids.h"
 
 namespace {

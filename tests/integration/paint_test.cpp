@@ -8,8 +8,8 @@
 #include "keypad_fixture.h"
 
 #include "keys/key_table.h"
-#include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
+#include "render/hover_mode.h"
 #include "render/palette.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "keypad_fixture.h"
 
-#include "app/keypad_app.h"
 #include "app/saved_position.h"
 
 #ifndef ORVIX_PLAIN_BUILD

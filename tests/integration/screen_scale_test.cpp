@@ -8,11 +8,11 @@
 
 #include "keypad_fixture.h"
 
-#include "app/build_settings.h"
-#include "app/keypad_app.h"
+#include "app/animation_clock.h"
 #include "app/saved_position.h"
+#include "app/startup.h"
+#include "keys/build_settings.h"
 #include "keys/key_table.h"
-#include "render/animation_clock.h"
 #include "render/drawing_surfaces.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "render/animation_clock.h"
+#include "app/animation_clock.h"
 #include "render/background_effects.h"
+#include "render/hover_mode.h"
+#include "render/key_face.h"
 
 namespace {
 

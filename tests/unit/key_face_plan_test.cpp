@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/keypad_app.h"
 #include "keys/key_table.h"
-#include "render/animation_clock.h"
+#include "render/hover_mode.h"
 #include "render/key_face.h"
 #include "render/palette.h"
 

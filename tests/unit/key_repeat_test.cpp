@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "keys/click_work.h"
-#include "keys/key_repeat.h"
+#include "input/click_work.h"
+#include "input/key_repeat.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "input/keystroke.h"
 #include "keys/key_table.h"
-#include "keys/keystroke.h"
 
 namespace {
 

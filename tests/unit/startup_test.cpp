@@ -1,7 +1,7 @@
 // The keypad's first show never activates it, minimized or not.
 #include <gtest/gtest.h>
 
-#include "app/keypad_app.h"
+#include "app/startup.h"
 
 namespace {
 

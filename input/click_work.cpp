@@ -1,4 +1,4 @@
-#include "keys/click_work.h"
+#include "input/click_work.h"
 
 namespace {
 

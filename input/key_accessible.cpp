@@ -1,11 +1,11 @@
-#include "keys/key_accessible.h"
+#include "input/key_accessible.h"
 
 #include <oleacc.h>
 
 #include <new>
 
+#include "input/key_press.h"
 #include "keys/key_marks.h"
-#include "keys/key_windows.h"
 
 namespace {
 
@@ -24,14 +24,15 @@ LONG liveObjects = 0;
 
 bool isSelf(const VARIANT &child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
-// A window of this process whose procedure is the key window's: the handle may
-// since have been given to another window.
-bool isKeyWindow(HWND window)
+// A window of this process whose procedure is still the key window's, as it
+// was when the object was made: the handle may since have been given to
+// another window.
+bool isKeyWindow(HWND window, WNDPROC procedure)
 {
     DWORD process = 0;
     return IsWindow(window) && GetWindowThreadProcessId(window, &process) &&
            process == GetCurrentProcessId() &&
-           reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == keyWndProc;
+           reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == procedure;
 }
 
 template <typename T> void clearOut(T *out)
@@ -45,8 +46,11 @@ template <typename T> void clearOut(T *out)
 // once the key window is gone it lets the standard one go and fails every call.
 class KeyAccessible final : public IAccessible {
   public:
+    // Made only by the key window's procedure, for its own window.
     KeyAccessible(HWND keyWindow, IAccessible *standardObject)
-        : window(keyWindow), standard(standardObject)
+        : window(keyWindow),
+          procedure(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(keyWindow, GWLP_WNDPROC))),
+          standard(standardObject)
     {
         InterlockedIncrement(&liveObjects);
     }
@@ -246,7 +250,7 @@ class KeyAccessible final : public IAccessible {
     // destroyed meanwhile cannot free it under the call.
     template <typename Call, typename... Out> HRESULT forward(Call call, Out *...outs)
     {
-        if (standard && !isKeyWindow(window))
+        if (standard && !isKeyWindow(window, procedure))
             disconnect();
         IAccessible *held = standard;
         if (!held) {
@@ -269,6 +273,7 @@ class KeyAccessible final : public IAccessible {
 
     LONG references = 1;
     HWND window;
+    WNDPROC procedure;
     IAccessible *standard;
 };
 

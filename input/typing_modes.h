@@ -17,6 +17,9 @@ constexpr UINT DEFAULT_SCAN_STEP_MS = 1000;
 extern UINT typingMode; // TypingMode
 extern UINT restTimeMs;
 extern UINT scanStepMs;
+// True while the user drags the keypad (the system's move loop runs): no rest
+// counts then. The keypad window sets it.
+extern bool keypadMoving;
 
 // Puts the chosen mode in place: the scan and its switch only while scanning
 // is chosen (the scan starts once the keypad is on the screen); nothing of a

@@ -1,17 +1,20 @@
-#include "keys/key_windows.h"
+#include "input/key_windows.h"
 
-#include "app/keypad_app.h"
-#include "keys/click_work.h"
-#include "keys/key_accessible.h"
-#include "keys/key_repeat.h"
+#include "input/click_work.h"
+#include "input/key_accessible.h"
+#include "input/key_press.h"
+#include "input/key_repeat.h"
+#include "input/keystroke.h"
+#include "input/switch_hook.h"
+#include "input/typing_modes.h"
+#include "keys/app_instance.h"
 #include "keys/key_table.h"
-#include "keys/keystroke.h"
-#include "keys/switch_hook.h"
-#include "keys/typing_modes.h"
-#include "render/animation_clock.h"
+#include "render/hover_mode.h"
 #include "render/key_face.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
+
+HWND keypadWindow;
 
 namespace {
 

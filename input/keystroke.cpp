@@ -1,4 +1,4 @@
-#include "keys/keystroke.h"
+#include "input/keystroke.h"
 
 #include <algorithm>
 

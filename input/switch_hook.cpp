@@ -1,4 +1,4 @@
-#include "keys/switch_hook.h"
+#include "input/switch_hook.h"
 
 namespace {
 

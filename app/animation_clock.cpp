@@ -1,41 +1,15 @@
-#include "render/animation_clock.h"
+#include "app/animation_clock.h"
 
-#include "app/keypad_app.h"
+#include "input/keystroke.h"
+#include "input/typing_modes.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
-#include "keys/keystroke.h"
-#include "keys/typing_modes.h"
 #include "render/background_effects.h"
-#include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
+#include "render/hover_mode.h"
 #include "render/key_face.h"
 
-UINT hoverMode;
 UINT32 tickCount;
-UINT idleSpin;
-UINT hoverSpin;
-
-UINT nextHoverMode(HoverEvent event, UINT mode, bool effects)
-{
-    if (!effects)
-        return HOVER_OFF; // every writer writes 0 while the effects are off
-    switch (event) {
-    case HOVER_AT_START:
-        return HOVER_AWAY;
-    case HOVER_ON_BODY_HIT:
-        return HOVER_BODY;
-    case HOVER_ON_KEY_HIT:
-        return HOVER_KEY;
-    case HOVER_POINTER_OUTSIDE:
-        return HOVER_AWAY;
-    case HOVER_POINTER_INSIDE:
-        // Only a hit test over the body takes the pointer off a key.
-        return mode == HOVER_KEY ? HOVER_KEY : HOVER_BODY;
-    }
-    return mode;
-}
-
-UINT stepSpin(UINT angle) { return angle >= 355 ? 0 : angle + 5; }
 
 TickPlan planTick(UINT32 n, bool effects, UINT mode)
 {

@@ -1,11 +1,10 @@
-#include "keys/key_repeat.h"
+#include "input/key_repeat.h"
 
 #include <algorithm>
 
-#include "app/keypad_app.h"
-#include "keys/click_work.h"
+#include "input/click_work.h"
+#include "input/keystroke.h"
 #include "keys/key_table.h"
-#include "keys/keystroke.h"
 
 namespace {
 
@@ -23,7 +22,8 @@ bool keyStillHeld(UINT index)
 {
     if (!(GetAsyncKeyState(leftButtonKey()) & 0x8000))
         return false; // the button came up, wherever that was
-    if (IsIconic(keypadWindow) || !IsWindowVisible(keypadWindow))
+    HWND keypad = GetParent(keyTable[index].window);
+    if (IsIconic(keypad) || !IsWindowVisible(keypad))
         return false;
     POINT pointer;
     RECT key;

@@ -1,17 +1,17 @@
-#include "keys/typing_modes.h"
+#include "input/typing_modes.h"
 
-#include "app/keypad_app.h"
+#include "input/key_press.h"
+#include "input/switch_hook.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
-#include "keys/key_windows.h"
 #include "keys/rest_rule.h"
 #include "keys/scan_rule.h"
-#include "keys/switch_hook.h"
 #include "render/screen_scale.h"
 
 UINT typingMode = TYPING_CLICK;
 UINT restTimeMs = DEFAULT_REST_MS;
 UINT scanStepMs = DEFAULT_SCAN_STEP_MS;
+bool keypadMoving;
 
 namespace {
 

@@ -4,15 +4,11 @@
 
 #include <windows.h>
 
-constexpr int KEYPAD_WIDTH = 350;
-constexpr int KEYPAD_HEIGHT = 245;
 constexpr int DEFAULT_LEFT = 100;
 constexpr int DEFAULT_TOP = 100;
-constexpr int CORNER_ELLIPSE = 15;
 constexpr int TITLE_CAPACITY = 100;
 
 constexpr const wchar_t *KEYPAD_CLASS_NAME = L"OrvaneClass";
-constexpr const wchar_t *KEY_CLASS_NAME = L"SubKeysClass";
 // One name for both builds, so either keeps a second start of either away.
 constexpr const wchar_t *INSTANCE_MUTEX_NAME = L"Velicor.Orvane.SingleInstance";
 
@@ -21,17 +17,8 @@ constexpr DWORD KEYPAD_STYLE = WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX;
 
 extern HANDLE instanceMutex;
 extern wchar_t windowTitle[TITLE_CAPACITY];
-extern HINSTANCE appInstance;
-extern HWND keypadWindow;
-extern bool effectsEnabled;
-// True while the user drags the keypad (the system's move loop runs).
-extern bool keypadMoving;
 
 ATOM registerWindowClasses(HINSTANCE instance);
-// The rounded shape of the keypad with each pixel grown to a scale x scale block.
-HRGN makeKeypadRegion(UINT scale);
-// The scale for the keypad on this monitor at this DPI and scaleChoice.
-UINT scaleOnMonitor(HMONITOR monitor, UINT dpi);
 // The window's own DPI: that of the monitor it stands on (96 when not told).
 UINT windowDpi(HWND window);
 // How the keypad is first shown for the show command it was started with:

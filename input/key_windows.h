@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
-// Posted to a key window: press the key as a click would (its accessible default action).
-constexpr UINT KEYMSG_PRESS = WM_APP + 0x19;
+constexpr const wchar_t *KEY_CLASS_NAME = L"SubKeysClass";
+
+// The keypad the key windows stand on: their commands and, while scanning, their
+// button presses go there. Set once the keypad is made.
+extern HWND keypadWindow;
 
 int createKeyWindows(HWND parent);
 // Moves and sizes every key window to its place at the current screen scale.

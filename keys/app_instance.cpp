@@ -1,0 +1,3 @@
+#include "keys/app_instance.h"
+
+HINSTANCE appInstance;
