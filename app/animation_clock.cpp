@@ -11,6 +11,34 @@
 
 UINT32 tickCount;
 
+namespace {
+
+bool timerRunning;
+
+} // namespace
+
+bool clockKeepsTicking(bool effects, bool iconic, bool typingWaits)
+{
+    return (effects && !iconic) || typingWaits;
+}
+
+void startClockTimer(HWND window)
+{
+    // SetTimer on a running timer would start its period again: the animation
+    // would stall while the pointer moves.
+    if (timerRunning || !window)
+        return;
+    timerRunning = SetTimer(window, ANIMATION_TIMER_ID, ANIMATION_PERIOD_MS, onAnimationTick) != 0;
+}
+
+void stopClockTimer(HWND window)
+{
+    KillTimer(window, ANIMATION_TIMER_ID);
+    timerRunning = false;
+}
+
+bool clockTimerRunning() { return timerRunning; }
+
 TickPlan planTick(UINT32 n, bool effects, UINT mode)
 {
     const bool overKeypad = mode == HOVER_BODY || mode == HOVER_KEY;
@@ -47,6 +75,16 @@ void updateHoverMode(HWND window)
 
 void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
 {
+    // A minimized keypad shows nothing and draws nothing, not even random
+    // draws into memory: restored, it goes on from where it stood, and the
+    // whole of its frame is shown. Its typing modes see it minimized once.
+    if (IsIconic(window)) {
+        stepTypingModes(window, true);
+        forgetShownFrame();
+        if (!clockKeepsTicking(effectsEnabled, true, typingModesWait(true)))
+            stopClockTimer(window);
+        return;
+    }
     const UINT32 n = ++tickCount;
     TickPlan plan = planTick(n, effectsEnabled, hoverMode);
     if (plan.pointerTest) {
@@ -64,19 +102,11 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
     drawBands(plan.bandOffset);
     if (plan.hoverSpinStep)
         hoverSpin = stepSpin(hoverSpin);
+    stepTypingModes(window, false);
     // The frame is composed off screen and shown in one copy instead of
     // invalidating and updating 29 windows: the same pixels, but Wine's
     // invalidate-and-paint round trip costs about 0.3 ms a window, and a window
-    // drawn in steps shows the steps. A minimized keypad shows nothing: its
-    // frame is neither composed nor presented, and the whole of it is shown
-    // once it is restored. Its back buffer and its noise, written into memory,
-    // stay as they would be.
-    const bool iconic = IsIconic(window);
-    stepTypingModes(window, iconic);
-    if (iconic) {
-        forgetShownFrame();
-        return;
-    }
+    // drawn in steps shows the steps.
     refreshFrameBody();
     // A key whose mark changed (a rest's progress, the scan's highlight) is shown
     // anew in both builds; the still keypad moves only there.
@@ -89,4 +119,6 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
             composeKeyFace(keyIndexFromWindow(key.window));
     }
     presentFrame(window);
+    if (!clockKeepsTicking(effectsEnabled, false, typingModesWait(false)))
+        stopClockTimer(window);
 }

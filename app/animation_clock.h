@@ -1,5 +1,7 @@
 // The 30 ms clock that drives every movement of the keypad: each tick steps
 // the typing modes, refreshes the target, and composes and presents the frame.
+// Its timer runs only while something moves or is waited for: an idle keypad
+// (still, minimized, or with its scan paused) wakes the processor for nothing.
 #pragma once
 
 #include <windows.h>
@@ -29,3 +31,12 @@ bool pointIsInside(POINT point, const RECT &rect);
 
 void updateHoverMode(HWND window);
 void CALLBACK onAnimationTick(HWND window, UINT message, UINT_PTR timerId, DWORD time);
+
+// Whether the clock must tick on: the full build's animation while it is on
+// the screen, or typing that waits for time to pass.
+bool clockKeepsTicking(bool effects, bool iconic, bool typingWaits);
+// The keypad's timer: started when asked (a second start leaves it as it
+// runs), stopped by the tick that finds nothing to move.
+void startClockTimer(HWND window);
+void stopClockTimer(HWND window);
+bool clockTimerRunning();

@@ -7,6 +7,7 @@
 #include "input/click_work.h"
 #include "input/key_windows.h"
 #include "input/switch_hook.h"
+#include "input/tick_request.h"
 #include "input/typing_modes.h"
 #include "keys/build_settings.h"
 #include "keys/key_table.h"
@@ -59,7 +60,8 @@ void onKeypadCreate(HWND window)
     ReleaseDC(window, windowDc);
     createKeyWindows(window);
     addSettingsMenu(window);
-    SetTimer(window, ANIMATION_TIMER_ID, ANIMATION_PERIOD_MS, onAnimationTick);
+    setTickRequestHandler(onTicksRequested);
+    startClockTimer(window); // the first frame, then only what moves
 }
 
 void onKeypadPaint(HWND window)
@@ -81,9 +83,12 @@ void rememberPosition(HWND window)
     }
 }
 
+void onTicksRequested() { startClockTimer(keypadWindow); }
+
 void onKeypadDestroy(HWND window)
 {
-    KillTimer(window, ANIMATION_TIMER_ID);
+    setTickRequestHandler(nullptr);
+    stopClockTimer(window);
     endTypingModes();
     releaseDrawingSurfaces();
     freeKeyGlyphs();
@@ -102,11 +107,21 @@ LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam)
     LRESULT hit = DefWindowProcW(window, WM_NCHITTEST, wParam, lParam);
     if (hit != HTCLIENT)
         return hit;
+    watchPointerLeave(window, TME_LEAVE | TME_NONCLIENT); // the body is a caption
+    requestTicks();
     hoverMode = nextHoverMode(HOVER_ON_BODY_HIT, hoverMode, effectsEnabled);
     if (hoveredKey != NO_KEY)
         keyTable[hoveredKey].anim = ANIM_IDLE;
     hoveredKey = NO_KEY;
     return HTCAPTION; // the bare body drags the keypad
+}
+
+void onKeypadPointerLeft(HWND window)
+{
+    // Onto a key, or off the keypad: the effects follow at once, with no
+    // timer needed to notice.
+    updateHoverMode(window);
+    requestTicks();
 }
 
 HRGN makeKeypadRegion(UINT scale)
@@ -181,6 +196,7 @@ bool onKeypadSetting(HWND window, UINT command)
     *setting(id).current = value;
     checkSettingItem(id);
     storeSetting(id);
+    requestTicks();
     if (id == SETTING_SIZE)
         rescaleKeypad(window);
     else if (id == SETTING_TYPING) {
@@ -334,6 +350,16 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (wParam == HTCAPTION && !primaryButtonDown())
             return 0; // released already (a menu's loop took the release): no drag to follow
         break;
+    case WM_SIZE:
+        // Minimized: one tick to let go of the shown frame; restored: the whole frame.
+        requestTicks();
+        break;
+    case WM_NCMOUSELEAVE:
+        pointerLeft(window);
+        return 0;
+    case KEYPADMSG_POINTER_LEFT:
+        onKeypadPointerLeft(window);
+        return 0;
     case WM_NCLBUTTONDBLCLK:
         // A quick second press on the body is a caption's double click: a press all the same.
         if (typingMode == TYPING_SCAN && wParam == HTCAPTION) {

@@ -11,6 +11,10 @@ void onKeypadDestroy(HWND window);
 void rememberPosition(HWND window);
 void onKeypadEndSession(HWND window, WPARAM ending);
 LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam);
+// The clock's answer to a request for ticks.
+void onTicksRequested();
+// The pointer left the body or a key: the hover mode follows it.
+void onKeypadPointerLeft(HWND window);
 
 // The rounded shape of the keypad with each pixel grown to a scale x scale block.
 HRGN makeKeypadRegion(UINT scale);

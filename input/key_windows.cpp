@@ -6,6 +6,7 @@
 #include "input/key_repeat.h"
 #include "input/keystroke.h"
 #include "input/switch_hook.h"
+#include "input/tick_request.h"
 #include "input/typing_modes.h"
 #include "keys/app_instance.h"
 #include "keys/key_table.h"
@@ -19,6 +20,7 @@ HWND keypadWindow;
 namespace {
 
 constexpr UINT PRESS_STEPS = 5;
+HWND leaveWatched; // the window whose pointer leave is asked for
 
 LRESULT storeKeyIndex(HWND window, LPARAM lParam)
 {
@@ -75,8 +77,29 @@ void placeKeyWindows()
     }
 }
 
+void watchPointerLeave(HWND window, DWORD flags)
+{
+    // Asked once per window the pointer is on, not on every move: each call
+    // is a trip to the server.
+    if (window == leaveWatched)
+        return;
+    TRACKMOUSEEVENT track = {sizeof track, flags, window, HOVER_DEFAULT};
+    if (TrackMouseEvent(&track))
+        leaveWatched = window;
+}
+
+void pointerLeft(HWND window)
+{
+    if (window == leaveWatched)
+        leaveWatched = nullptr;
+    if (keypadWindow)
+        PostMessageW(keypadWindow, KEYPADMSG_POINTER_LEFT, 0, 0);
+}
+
 void onKeyHitTest(UINT index)
 {
+    watchPointerLeave(keyTable[index].window, TME_LEAVE);
+    requestTicks();
     onPointerOverKey(index);
     hoveredKey = index;
     hoverMode = nextHoverMode(HOVER_ON_KEY_HIT, hoverMode, effectsEnabled);
@@ -90,12 +113,14 @@ void onKeyPress(UINT index)
 {
     keyTable[index].anim = ANIM_PRESSED;
     keyTable[index].animSteps = PRESS_STEPS;
+    requestTicks();
 }
 
 void onKeyRelease(UINT index)
 {
     keyTable[index].anim = ANIM_RELEASED;
     keyTable[index].animSteps = PRESS_STEPS;
+    requestTicks();
 }
 
 // Every press, whatever makes it: the application the user touched last is the
@@ -173,6 +198,9 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_NCHITTEST:
         onKeyHitTest(keyIndexFromWindow(window));
         break;
+    case WM_MOUSELEAVE:
+        pointerLeft(window);
+        return 0;
     case WM_LBUTTONDOWN:
         // While scanning, a button anywhere on the keypad is the switch, not a click.
         if (typingMode == TYPING_SCAN)

@@ -14,6 +14,17 @@ int createKeyWindows(HWND parent);
 void placeKeyWindows();
 LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// To the keypad window: the pointer has left a key or the body, and may be
+// off the keypad.
+constexpr UINT KEYPADMSG_POINTER_LEFT = WM_APP + 0x21;
+
+// Asks for the leave message of the window the pointer is now on (TME_LEAVE
+// for a key, with TME_NONCLIENT for the keypad's body): the pointer leaving
+// is an event, not something a timer looks for.
+void watchPointerLeave(HWND window, DWORD flags);
+// A leave message arrived for this window: the keypad hears of it.
+void pointerLeft(HWND window);
+
 // The state changes of the pointer messages, by key index.
 void onKeyHitTest(UINT index);
 void onKeyPress(UINT index);

@@ -2,6 +2,7 @@
 
 #include "input/key_press.h"
 #include "input/switch_hook.h"
+#include "input/tick_request.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
 #include "keys/rest_rule.h"
@@ -164,6 +165,7 @@ void applyTypingMode(HWND keypad)
         showScan();
     }
     showRest(0);
+    requestTicks(); // a scan to start, or marks to clear
 }
 
 void endTypingModes()
@@ -180,12 +182,24 @@ void stepTypingModes(HWND keypad, bool iconic)
         stepScanTyping(iconic);
 }
 
+bool typingModesWait(bool iconic)
+{
+    // Minimized, no rest counts and the scan waits to start again, but a box's
+    // button can still be rested on.
+    if (typingMode == TYPING_REST)
+        return restButton || (restAwake && !iconic);
+    if (typingMode == TYPING_SCAN)
+        return !iconic && (scanRunning(scan) || scan.phase == SCAN_WAITING);
+    return false;
+}
+
 void onPointerOverKey(UINT)
 {
     if (typingMode != TYPING_REST || restAwake)
         return;
     restAwake = true;
     lastRestStep = GetTickCount();
+    requestTicks();
 }
 
 void onKeyClicked(UINT index)
@@ -196,6 +210,7 @@ void onKeyClicked(UINT index)
     restAwake = true; // until the pointer leaves the key
     lastRestStep = GetTickCount();
     showRest(0);
+    requestTicks();
 }
 
 void restOnButton(HWND button)
@@ -207,6 +222,8 @@ void restOnButton(HWND button)
     if (button)
         GetWindowTextW(button, buttonText, ARRAYSIZE(buttonText));
     lastRestStep = GetTickCount();
+    if (button)
+        requestTicks();
 }
 
 bool onSwitchPressed()
@@ -216,5 +233,6 @@ bool onSwitchPressed()
     const UINT picked = scanSwitch(scan, GetTickCount(), scanStepMs);
     showScan();
     press(picked);
+    requestTicks(); // a paused scan starts again; a pick flashes
     return true;
 }

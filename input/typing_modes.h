@@ -31,6 +31,9 @@ void endTypingModes();
 // The clock's part, once a tick: steps a rest or the scan while one runs.
 // With nothing to wait for it costs nothing.
 void stepTypingModes(HWND keypad, bool iconic);
+// Whether a mode waits for time to pass (a rest under way, a box's button
+// rested on, a running scan or its flash): the clock ticks on while it does.
+bool typingModesWait(bool iconic);
 // A key's hit test: a rest may begin.
 void onPointerOverKey(UINT index);
 // A click on a key: a rest on it types nothing more.

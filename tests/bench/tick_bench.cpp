@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/animation_clock.h"
+#include "input/tick_request.h"
 #include "app/startup.h"
 #include "input/key_windows.h"
 #include "input/keystroke.h"
@@ -217,7 +218,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "no keypad window\n");
         return 1;
     }
-    KillTimer(keypadWindow, ANIMATION_TIMER_ID); // the bench drives the ticks
+    stopClockTimer(keypadWindow); // the bench drives the ticks
+    setTickRequestHandler(nullptr);
     ShowWindow(keypadWindow, SW_RESTORE);        // a minimized keypad paints nothing
     if (scale >= 1 && scale <= 3) // as the window menu chooses it; the plain build stores nothing
         SendMessageW(keypadWindow, WM_SYSCOMMAND, 0x10 * (scale + 1), 0);

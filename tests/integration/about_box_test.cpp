@@ -9,6 +9,7 @@
 
 #include "app/about_box.h"
 #include "app/animation_clock.h"
+#include "input/typing_modes.h"
 #include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
@@ -233,6 +234,8 @@ TEST_F(AboutBoxOverKeypad, TheClockKeepsTickingWhileTheBoxIsOpen)
 {
     makeKeypad();
     restoreKeypad();
+    // The still plain keypad ticks while the box is open only for a rest on OK.
+    SendMessageW(keypad, WM_SYSCOMMAND, TYPECMD_REST, 0);
     UINT32 ticksAtOpen = 0;
     bool seen = false;
     DialogWatcher watcher([&](HWND dialog) {
@@ -252,6 +255,7 @@ TEST_F(AboutBoxOverKeypad, TheClockKeepsTickingWhileTheBoxIsOpen)
     EXPECT_FALSE(watcher.timedOut());
     EXPECT_GE(tickCount, ticksAtOpen + 5);
     EXPECT_TRUE(IsWindowEnabled(keypad));
+    typingMode = TYPING_CLICK;
 }
 
 BOOL CALLBACK collectDialog(HWND window, LPARAM found)

@@ -49,6 +49,7 @@ class AnimationTest : public KeypadTest {
     {
         KeypadTest::SetUp();
         makeKeypad();
+        restoreKeypad(); // a minimized keypad draws nothing
         stopClock();
         ASSERT_EQ(tickCount, 0u);
         mask = loadResourceBitmapPixels(IDB_BAND_MASK);

@@ -312,10 +312,11 @@ TEST_F(FrameCost, AfterTheSystemRepaintsTheNextTickShowsTheWholeFrame)
     EXPECT_EQ(wrong, 0);
 }
 
-// A keypad minimized for some ticks and shown again shows exactly what a
-// keypad never minimized shows after the same ticks, and the random source
-// stands at the same place.
-TEST_F(FrameCost, AKeypadShownAgainLooksAsIfNeverMinimized)
+// A keypad minimized for some ticks goes on from where it stood once it is
+// shown again: after the same ticks on the screen it shows exactly what a
+// keypad never minimized shows, whole, and the random source stands at the
+// same place (no draw was spent on a keypad that nobody saw).
+TEST_F(FrameCost, AKeypadShownAgainGoesOnFromWhereItStood)
 {
     struct Row {
         UINT mode;
@@ -335,13 +336,14 @@ TEST_F(FrameCost, AKeypadShownAgainLooksAsIfNeverMinimized)
             if (minimized) {
                 CloseWindow(keypad);
                 ASSERT_TRUE(pumpUntil([this] { return IsIconic(keypad) != 0; }));
+                tick(20);
+                restoreKeypad();
+                stopClock(); // the restore asked for ticks; this test makes them
             }
             for (int i = 0; i < row.ticks; ++i) {
                 hoverMode = effectsEnabled ? row.mode : UINT(HOVER_OFF);
                 tick();
             }
-            if (minimized)
-                restoreKeypad();
             pumpPending();
             shown[minimized] = shownKeypad(keypad);
             random[minimized] = randomState;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/animation_clock.h"
+#include "input/tick_request.h"
 #include "app/saved_position.h"
 #include "app/startup.h"
 #include "input/key_windows.h"
@@ -380,7 +381,11 @@ void KeypadTest::restoreKeypad()
     ASSERT_FALSE(IsIconic(keypad));
 }
 
-void KeypadTest::stopClock() { KillTimer(keypad, ANIMATION_TIMER_ID); }
+void KeypadTest::stopClock()
+{
+    stopClockTimer(keypad);
+    setTickRequestHandler(nullptr); // no hover or press starts it again
+}
 
 void KeypadTest::tick(int count)
 {

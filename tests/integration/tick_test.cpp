@@ -9,6 +9,7 @@
 #include "keypad_fixture.h"
 
 #include "app/animation_clock.h"
+#include "input/typing_modes.h"
 #include "keys/build_settings.h"
 #include "keys/key_table.h"
 #include "render/drawing_surfaces.h"
@@ -273,8 +274,9 @@ TEST_F(Tick, RandomDrawsGoNoiseThenSparklesThenKeySpeckles)
     EXPECT_EQ(randomState, end);
 }
 
-// Minimized, the keys are neither painted nor moved on, but the skin still gathers noise.
-TEST_F(Tick, AMinimizedKeypadFreezesItsKeysAndStillGathersNoise)
+// Minimized, the keys are neither painted nor moved on, and the skin gathers
+// no noise: a tick that reaches a minimized keypad draws nothing at all.
+TEST_F(Tick, AMinimizedKeypadFreezesItsKeysAndGathersNothing)
 {
     CloseWindow(keypad);
     pumpPending();
@@ -289,8 +291,10 @@ TEST_F(Tick, AMinimizedKeypadFreezesItsKeysAndStillGathersNoise)
     tickCount = 0;
     const Pixels before = skinSurface();
 
+    const UINT32 random = randomState;
+
     tick(4);
-    EXPECT_EQ(tickCount, 4u);
+    EXPECT_EQ(tickCount, 0u) << "the schedule moved on";
     EXPECT_EQ(pressed.anim, UINT(ANIM_PRESSED));
     EXPECT_EQ(pressed.animSteps, 5u);
     EXPECT_EQ(released.anim, UINT(ANIM_RELEASED));
@@ -299,7 +303,8 @@ TEST_F(Tick, AMinimizedKeypadFreezesItsKeysAndStillGathersNoise)
     int changed = 0;
     for (size_t i = 0; i < after.data.size(); ++i)
         changed += after.data[i] != before.data[i];
-    EXPECT_GT(changed, 5000) << "the noise of tick 4";
+    EXPECT_EQ(changed, 0) << "noise gathered while minimized";
+    EXPECT_EQ(randomState, random) << "random draws that nobody sees";
 }
 
 #endif
@@ -309,7 +314,10 @@ TEST_F(Tick, AMinimizedKeypadFreezesItsKeysAndStillGathersNoise)
 TEST_F(Tick, TheClockIsTimerOneOfTheKeypadEveryThirtyMilliseconds)
 {
     destroyKeypad();
-    makeKeypad(); // the clock starts with the window
+    makeKeypad();
+    restoreKeypad();
+    // A running scan keeps the clock going in either build.
+    SendMessageW(keypad, WM_SYSCOMMAND, TYPECMD_SCAN, 0);
     const DWORD start = GetTickCount();
     const UINT32 first = tickCount;
     pumpUntil([] { return false; }, 1000);
@@ -324,6 +332,7 @@ TEST_F(Tick, TheClockIsTimerOneOfTheKeypadEveryThirtyMilliseconds)
     const UINT32 stopped = tickCount;
     pumpUntil([] { return false; }, 200);
     EXPECT_EQ(tickCount, stopped);
+    typingMode = TYPING_CLICK;
 }
 
 // What the move loop's thread timer sees: its calls during the SendMessageW of
@@ -358,6 +367,7 @@ TEST_F(Tick, TheClockKeepsTickingDuringADrag)
     destroyKeypad();
     makeKeypad();
     restoreKeypad();
+    SendMessageW(keypad, WM_SYSCOMMAND, TYPECMD_SCAN, 0); // ticks in either build
     dragWatch = {keypad, GetTickCount() + 5000, false, false, false, 0};
     const UINT_PTR watcher = SetTimer(nullptr, 0, 20, watchDrag);
     SendMessageW(keypad, WM_SYSCOMMAND, SC_MOVE, 0);
@@ -366,6 +376,7 @@ TEST_F(Tick, TheClockKeepsTickingDuringADrag)
     EXPECT_TRUE(dragWatch.captured) << "not the move loop";
     EXPECT_TRUE(dragWatch.ended);
     EXPECT_GE(tickCount, dragWatch.ticksAtStart + 5);
+    typingMode = TYPING_CLICK;
 }
 
 } // namespace

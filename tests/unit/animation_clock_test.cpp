@@ -125,3 +125,28 @@ TEST(BandRectangles, SlideWithTheOffsetAndStayInsideTheStrip)
 }
 
 } // namespace
+
+namespace {
+
+// The clock ticks on for the full build's animation on the screen, or for
+// typing that waits; an idle keypad, minimized or still, lets it stop.
+TEST(ClockKeepsTicking, OnlyWhileSomethingMovesOrIsWaitedFor)
+{
+    const struct Row {
+        bool effects, iconic, typingWaits, ticks;
+    } rows[] = {
+        {true, false, false, true},   // the full build on the screen
+        {true, true, false, false},   // the full build minimized
+        {false, false, false, false}, // the plain build, still
+        {false, false, true, true},   // a rest or a scan
+        {true, true, true, true},     // a box's button rested on, keypad minimized
+        {false, true, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "effects " << row.effects << ", minimized "
+                                        << row.iconic << ", typing waits " << row.typingWaits);
+        EXPECT_EQ(clockKeepsTicking(row.effects, row.iconic, row.typingWaits), row.ticks);
+    }
+}
+
+} // namespace

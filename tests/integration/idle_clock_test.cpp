@@ -1,0 +1,174 @@
+// The clock ticks only while something moves or is waited for: an idle keypad
+// runs no tick at all, and each thing that moves starts the ticks until it is
+// done. The ticks are counted through the clock's own counter and timer state.
+#include <windows.h>
+
+#include "keypad_fixture.h"
+
+#include "app/animation_clock.h"
+#include "input/key_windows.h"
+#include "input/switch_hook.h"
+#include "input/typing_modes.h"
+#include "keys/build_settings.h"
+#include "keys/key_marks.h"
+#include "keys/key_table.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+constexpr UINT SEVEN = 4;
+
+class IdleClock : public KeypadTest {
+  protected:
+    void TearDown() override
+    {
+        KeypadTest::TearDown();
+        typingMode = TYPING_CLICK;
+        restTimeMs = DEFAULT_REST_MS;
+        scanStepMs = DEFAULT_SCAN_STEP_MS;
+        SetCursorPos(1200, 1000);
+    }
+
+    void choose(UINT command) { SendMessageW(keypad, WM_SYSCOMMAND, command, 0); }
+
+    // The timer stops by itself within timeoutMs.
+    static bool settles(DWORD timeoutMs = 3000)
+    {
+        return pumpUntil([] { return !clockTimerRunning(); }, timeoutMs);
+    }
+
+    // No timer and no tick for ms.
+    static bool staysIdle(DWORD ms)
+    {
+        const UINT32 ticks = tickCount;
+        bool woke = false;
+        pumpUntil(
+            [&] {
+                woke = woke || clockTimerRunning() || tickCount != ticks;
+                return woke;
+            },
+            ms);
+        return !woke;
+    }
+
+    // Some tick ran within timeoutMs.
+    static bool ticks(DWORD timeoutMs = 1000)
+    {
+        const UINT32 ticks = tickCount;
+        return pumpUntil([ticks] { return tickCount != ticks; }, timeoutMs);
+    }
+
+    void pointAtKey(UINT index)
+    {
+        RECT rect;
+        GetWindowRect(keyTable[index].window, &rect);
+        SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    }
+
+    bool anyHighlight() const
+    {
+        for (const KeyMark &mark : keyMarks) {
+            if (mark.highlighted)
+                return true;
+        }
+        return false;
+    }
+};
+
+// The plain keypad shown and the full one minimized, with the pointer away:
+// clicking, resting and a paused scan run no tick for two seconds.
+TEST_F(IdleClock, AnIdleKeypadRunsNoTick)
+{
+    const struct Row {
+        const char *name;
+        UINT command;
+    } rows[] = {
+        {"typing by clicking", TYPECMD_CLICK},
+        {"typing by resting", TYPECMD_REST},
+        {"scanning, paused", TYPECMD_SCAN},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        makeKeypad();
+        ASSERT_EQ(IsIconic(keypad) != 0, BUILD_STARTS_MINIMIZED);
+        choose(SCANCMD_500);
+        choose(row.command);
+        // A scan on the screen pauses after two passes over the rows, 4.5 s.
+        ASSERT_TRUE(settles(8000)) << "the clock never stopped";
+        EXPECT_FALSE(anyHighlight());
+        EXPECT_TRUE(staysIdle(2000)) << "a tick on an idle keypad";
+        destroyKeypad();
+        typingMode = TYPING_CLICK;
+    }
+}
+
+// The full build's animation runs while it is on the screen, and stops once
+// it is minimized; restored, it runs again.
+TEST_F(IdleClock, TheFullBuildAnimatesOnlyOnTheScreen)
+{
+    if (!BUILD_EFFECTS)
+        GTEST_SKIP() << "the plain build does not animate";
+    makeKeypad();
+    restoreKeypad();
+    const UINT32 before = tickCount;
+    pumpUntil([] { return false; }, 1000);
+    EXPECT_GE(tickCount - before, 15u) << "the animation is not running";
+    EXPECT_TRUE(clockTimerRunning());
+    CloseWindow(keypad);
+    EXPECT_TRUE(settles()) << "a minimized keypad ticks on";
+    EXPECT_TRUE(staysIdle(2000));
+    ShowWindow(keypad, SW_RESTORE);
+    EXPECT_TRUE(ticks()) << "a restore did not start the animation";
+    pumpUntil([] { return false; }, 500);
+    EXPECT_TRUE(clockTimerRunning());
+}
+
+// On the still keypad each thing that moves starts the ticks, and they stop
+// again once nothing moves: a hover, a press, a rest, a scan and a restore.
+TEST_F(IdleClock, EachThingThatMovesStartsTheTicksUntilItIsDone)
+{
+    if (BUILD_EFFECTS)
+        GTEST_SKIP() << "the full build animates whenever it is on the screen";
+    makeKeypad();
+    ASSERT_TRUE(settles());
+
+    pointAtKey(SEVEN);
+    EXPECT_TRUE(ticks()) << "a hover";
+    EXPECT_TRUE(settles());
+    SetCursorPos(1200, 1000);
+    ASSERT_TRUE(settles());
+
+    onKeyPress(SEVEN);
+    onKeyRelease(SEVEN);
+    EXPECT_TRUE(ticks()) << "a press";
+    EXPECT_TRUE(settles());
+
+    choose(RESTCMD_500);
+    choose(TYPECMD_REST);
+    ASSERT_TRUE(settles());
+    pointAtKey(SEVEN);
+    EXPECT_TRUE(pumpUntil([] { return keyMarks[SEVEN].restProgress > 0; })) << "a rest";
+    EXPECT_TRUE(clockTimerRunning()) << "the rest under way stopped the ticks";
+    SetCursorPos(1200, 1000);
+    EXPECT_TRUE(settles()) << "the ticks went on after the rest";
+
+    choose(SCANCMD_500);
+    choose(TYPECMD_SCAN);
+    EXPECT_TRUE(ticks()) << "a scan";
+    EXPECT_TRUE(pumpUntil([] { return keyMarks[1].highlighted; })) << "the scan did not step";
+    EXPECT_TRUE(clockTimerRunning());
+    ASSERT_TRUE(settles(8000)) << "the paused scan ticks on";
+    SendMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_BUTTON, 0); // wakes the paused scan
+    EXPECT_TRUE(ticks()) << "a switch press";
+    EXPECT_TRUE(keyMarks[0].highlighted);
+    choose(TYPECMD_CLICK);
+    ASSERT_TRUE(settles());
+
+    CloseWindow(keypad);
+    ASSERT_TRUE(settles());
+    ShowWindow(keypad, SW_RESTORE);
+    EXPECT_TRUE(ticks()) << "a restore";
+    EXPECT_TRUE(settles());
+}
+
+} // namespace
