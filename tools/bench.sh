@@ -6,7 +6,8 @@
 # Runs inside tools/with-xvfb.sh. Prints figures; asserts none.
 # Usage: bench.sh BUILD_DIR
 #   BENCH_KEYPAD=path/Orvix.exe measures another keypad's whole cost;
-#   BENCH_WHOLE_ONLY=1 measures only the whole cost;
+#   BENCH_WHOLE_ONLY=1 measures only the wakeups and the whole cost;
+#   BENCH_WAKEUPS_ONLY=1 stops after the wakeups;
 #   BENCH_ROUNDS (3) and BENCH_SECONDS (15) shape the whole-cost runs.
 build="$1"
 bin="$build/bin"
@@ -49,7 +50,7 @@ start_shown() { # exe class [args]
     restore "$hwnd"
 }
 
-if [ -z "$BENCH_WHOLE_ONLY" ]; then
+if [ -z "$BENCH_WHOLE_ONLY$BENCH_WAKEUPS_ONLY" ]; then
 echo "== Tick cost and leaks (onAnimationTick on a shown keypad)"
 out=$(mktemp)
 for variant in full plain; do
@@ -122,6 +123,54 @@ whole_cost() { # shown|shown2x|minimized exe class [args]
     wait $pid 2>/dev/null
     echo $((a1 - b1)) $((a2 - b2)) $((a3 - b3))
 }
+
+# Voluntary context switches of all of a process's threads: each is a wakeup.
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+
+# Wakeups a second of a program over 10 s, pointer away, once settled.
+# how: shown|minimized; commands: WM_SYSCOMMANDs (hex) sent first, such as 70
+# (scan with a switch) or 60 (type by resting); settle: seconds to wait first.
+wakeups_of() { # how settle exe class [args] -- commands
+    how=$1 settle=$2 program=$3 window_class=$4
+    shift 4
+    args="" commands=""
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do args="$args $1"; shift; done
+    [ "$1" = -- ] && shift
+    commands="$*"
+    # shellcheck disable=SC2086
+    if [ "$how" = minimized ]; then start_program "$program" "$window_class" $args; else start_shown "$program" "$window_class" $args; fi
+    for command in $commands; do probe "post $hwnd 112 $command 0" >/dev/null; done
+    xdotool mousemove 1100 900
+    sleep "$settle"
+    before=$(wakeups $pid)
+    sleep 10
+    after=$(wakeups $pid)
+    kill $pid
+    wait $pid 2>/dev/null
+    # The full build stores the modes it was given: the next row starts clean.
+    wine reg delete 'HKCU\Software\Velicor\Keys' /f >/dev/null 2>&1
+    awk -v n=$((after - before)) 'BEGIN { printf "%.1f", n / 10 }'
+}
+
+echo
+echo "== Wakeups a second, pointer away (voluntary context switches of all threads over 10 s)"
+# Scan step 0.5 s (200): two passes over the rows, 4.5 s, and the scan pauses.
+while IFS='|' read -r name how settle exe class args; do
+    # shellcheck disable=SC2086
+    printf '  %-48s %5s\n' "$name" "$(wakeups_of "$how" "$settle" "$exe" "$class" $args)"
+done <<ROWS
+a do-nothing window (no timer)|shown|2|$bin/reference_window.exe|OrvixReference|idle
+floor0: a bare 30 ms timer|shown|2|$bin/reference_window.exe|OrvixReference|floor0
+floor1: the timer and a whole copy a tick|shown|2|$bin/reference_window.exe|OrvixReference|floor1
+plain build shown, typing by clicking|shown|2|$bin/OrvixPlain.exe|OrvaneClass|--
+plain build shown, typing by resting|shown|2|$bin/OrvixPlain.exe|OrvaneClass|-- 60
+plain build shown, scan paused|shown|7|$bin/OrvixPlain.exe|OrvaneClass|-- 200 70
+full build minimized, typing by clicking|minimized|2|$bin/Orvix.exe|OrvaneClass|--
+full build minimized, typing by resting|minimized|2|$bin/Orvix.exe|OrvaneClass|-- 60
+full build minimized, scanning (waits to start)|minimized|2|$bin/Orvix.exe|OrvaneClass|-- 200 70
+full build shown: its animation|shown|2|$bin/Orvix.exe|OrvaneClass|--
+ROWS
+[ -n "$BENCH_WAKEUPS_ONLY" ] && exit $status
 
 echo
 echo "== Whole cost, pointer away: program + wineserver + X server, % of one core above idle Wine"
