@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/animation_clock.h"
-#include "input/tick_request.h"
 #include "app/startup.h"
 #include "input/key_windows.h"
 #include "input/keystroke.h"
+#include "input/tick_request.h"
 #include "keys/key_table.h"
 #include "render/background_effects.h"
 #include "render/drawing_surfaces.h"

@@ -20,15 +20,6 @@ constexpr UINT SEVEN = 4;
 
 class IdleClock : public KeypadTest {
   protected:
-    void TearDown() override
-    {
-        KeypadTest::TearDown();
-        typingMode = TYPING_CLICK;
-        restTimeMs = DEFAULT_REST_MS;
-        scanStepMs = DEFAULT_SCAN_STEP_MS;
-        SetCursorPos(1200, 1000);
-    }
-
     void choose(UINT command) { SendMessageW(keypad, WM_SYSCOMMAND, command, 0); }
 
     // The timer stops by itself within timeoutMs.

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "app/animation_clock.h"
-#include "input/tick_request.h"
 #include "app/saved_position.h"
 #include "app/startup.h"
 #include "input/key_windows.h"
+#include "input/tick_request.h"
+#include "input/typing_modes.h"
 #include "keys/app_instance.h"
 #include "res/resource_ids.h"
 
@@ -360,6 +361,10 @@ void KeypadTest::TearDown()
 {
     destroyKeypad();
     deletePositionKey();
+    // The next test starts from the defaults, whatever this one chose.
+    typingMode = TYPING_CLICK;
+    restTimeMs = DEFAULT_REST_MS;
+    scanStepMs = DEFAULT_SCAN_STEP_MS;
     // The next test of this process registers them again.
     UnregisterClassW(KEY_CLASS_NAME, appInstance);
     UnregisterClassW(KEYPAD_CLASS_NAME, appInstance);

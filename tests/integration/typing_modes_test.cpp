@@ -34,14 +34,6 @@ const IID ACCESSIBLE_IID = {
 
 class TypingModes : public KeypadTest {
   protected:
-    void TearDown() override
-    {
-        KeypadTest::TearDown();
-        typingMode = TYPING_CLICK;
-        restTimeMs = DEFAULT_REST_MS;
-        scanStepMs = DEFAULT_SCAN_STEP_MS;
-    }
-
     void choose(UINT command) { SendMessageW(keypad, WM_SYSCOMMAND, command, 0); }
 
     // A shown keypad, and another program in front to type into.
