@@ -5,6 +5,7 @@
 #include "app/saved_position.h"
 #include "app/settings.h"
 #include "input/click_work.h"
+#include "input/key_repeat.h"
 #include "input/key_windows.h"
 #include "input/switch_hook.h"
 #include "input/tick_request.h"
@@ -234,13 +235,6 @@ void onKeypadSwitch(HWND window, WPARAM what)
     }
     onKeypadRestore(window); // back if minimized, and the scan starts again
     onSwitchPressed();
-}
-
-bool primaryButtonDown()
-{
-    // The physical button, which swapped buttons make the right one.
-    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-    return (GetAsyncKeyState(button) & 0x8000) != 0;
 }
 
 void showWindowMenu(HWND window, LPARAM screenPoint)

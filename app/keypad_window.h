@@ -31,8 +31,6 @@ bool onKeypadSetting(HWND window, UINT command);
 bool onKeypadSysCommand(HWND window, WPARAM command);
 // A minimized keypad back on the screen without being activated; false when not minimized.
 bool onKeypadRestore(HWND window);
-// Whether the button that presses as the left one is down at this moment.
-bool primaryButtonDown();
 // The window menu at a point of the screen (a right-click on the body); the
 // chosen item is posted as the WM_SYSCOMMAND it is.
 void showWindowMenu(HWND window, LPARAM screenPoint);

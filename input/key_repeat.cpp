@@ -14,13 +14,9 @@ UINT repeatIntervalMs;
 
 bool typesItself(UINT code) { return code < KEYCMD_ABOUT; }
 
-// The mouse button that is left for the user: with swapped buttons the
-// physical right one, which is the one the key state tells of.
-int leftButtonKey() { return GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON; }
-
 bool keyStillHeld(UINT index)
 {
-    if (!(GetAsyncKeyState(leftButtonKey()) & 0x8000))
+    if (!primaryButtonDown())
         return false; // the button came up, wherever that was
     HWND keypad = GetParent(keyTable[index].window);
     if (IsIconic(keypad) || !IsWindowVisible(keypad))
@@ -32,6 +28,14 @@ bool keyStillHeld(UINT index)
 }
 
 } // namespace
+
+bool primaryButtonDown()
+{
+    // With swapped buttons the user's left one is the physical right one,
+    // which is the one the key state tells of.
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return (GetAsyncKeyState(button) & 0x8000) != 0;
+}
 
 KeyRepeatTiming keyRepeatTiming(UINT delaySetting, UINT speedSetting)
 {

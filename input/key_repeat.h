@@ -11,6 +11,9 @@ struct KeyRepeatTiming {
     UINT intervalMs; // between two repeats
 };
 
+// Whether the button that presses as the left one is down at this moment.
+bool primaryButtonDown();
+
 // The system's keyboard settings as times: delay 0 to 3 is 250 to 1,000 ms,
 // speed 0 to 31 about 2.5 to 30 repeats a second; larger values count as the largest.
 KeyRepeatTiming keyRepeatTiming(UINT delaySetting, UINT speedSetting);
