@@ -18,7 +18,7 @@ INT_PTR CALLBACK aboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             // A box that closes while active activates its owner: the application
             // the keys go to takes the foreground back first.
-            if (GetForegroundWindow() == dialog && targetWindow && IsWindow(targetWindow))
+            if (GetForegroundWindow() == dialog && IsWindow(targetWindow))
                 SetForegroundWindow(targetWindow);
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;

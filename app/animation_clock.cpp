@@ -39,6 +39,17 @@ void stopClockTimer(HWND window)
 
 bool clockTimerRunning() { return timerRunning; }
 
+namespace {
+
+// The end of every tick: nothing that moves or waits, no timer.
+void stopWhenIdle(HWND window, bool iconic)
+{
+    if (!clockKeepsTicking(effectsEnabled, iconic, typingModesWait(iconic)))
+        stopClockTimer(window);
+}
+
+} // namespace
+
 TickPlan planTick(UINT32 n, bool effects, UINT mode)
 {
     const bool overKeypad = mode == HOVER_BODY || mode == HOVER_KEY;
@@ -81,8 +92,7 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
     if (IsIconic(window)) {
         stepTypingModes(window, true);
         forgetShownFrame();
-        if (!clockKeepsTicking(effectsEnabled, true, typingModesWait(true)))
-            stopClockTimer(window);
+        stopWhenIdle(window, true);
         return;
     }
     const UINT32 n = ++tickCount;
@@ -119,6 +129,5 @@ void CALLBACK onAnimationTick(HWND window, UINT, UINT_PTR, DWORD)
             composeKeyFace(keyIndexFromWindow(key.window));
     }
     presentFrame(window);
-    if (!clockKeepsTicking(effectsEnabled, false, typingModesWait(false)))
-        stopClockTimer(window);
+    stopWhenIdle(window, false);
 }

@@ -132,6 +132,9 @@ void stepRestTyping(HWND keypad, bool iconic)
         stepButtonRest(keypad, elapsed);
 }
 
+// The scan steps by itself, or is about to start: not while paused.
+bool scanMoves() { return scanRunning(scan) || scan.phase == SCAN_WAITING; }
+
 void stepScanTyping(bool iconic)
 {
     if (iconic) {
@@ -178,7 +181,7 @@ void stepTypingModes(HWND keypad, bool iconic)
 {
     if (typingMode == TYPING_REST && (restAwake || restButton))
         stepRestTyping(keypad, iconic);
-    else if (typingMode == TYPING_SCAN && (scanRunning(scan) || scan.phase == SCAN_WAITING))
+    else if (typingMode == TYPING_SCAN && scanMoves())
         stepScanTyping(iconic);
 }
 
@@ -189,17 +192,17 @@ bool typingModesWait(bool iconic)
     if (typingMode == TYPING_REST)
         return restButton || (restAwake && !iconic);
     if (typingMode == TYPING_SCAN)
-        return !iconic && (scanRunning(scan) || scan.phase == SCAN_WAITING);
+        return !iconic && scanMoves();
     return false;
 }
 
 void onPointerOverKey(UINT)
 {
+    // The hit test that tells of the pointer has asked for ticks already.
     if (typingMode != TYPING_REST || restAwake)
         return;
     restAwake = true;
     lastRestStep = GetTickCount();
-    requestTicks();
 }
 
 void onKeyClicked(UINT index)
@@ -207,10 +210,9 @@ void onKeyClicked(UINT index)
     if (typingMode != TYPING_REST)
         return;
     restClicked(rest, index);
-    restAwake = true; // until the pointer leaves the key
+    restAwake = true; // until the pointer leaves the key; the press asked for ticks
     lastRestStep = GetTickCount();
     showRest(0);
-    requestTicks();
 }
 
 void restOnButton(HWND button)
