@@ -245,8 +245,17 @@ void showWindowMenu(HWND window, LPARAM screenPoint)
     const UINT command = static_cast<UINT>(TrackPopupMenu(
         GetSystemMenu(window, FALSE), TPM_RETURNCMD | TPM_RIGHTBUTTON,
         GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint), 0, window, nullptr));
-    if (command)
+    if (command) {
         PostMessageW(window, WM_SYSCOMMAND, command, screenPoint);
+        return;
+    }
+    // Wine leaves the press that closed the menu queued, its release taken by
+    // the menu: on the body it would start a drag with no end. The press only
+    // closed the menu, as on Windows.
+    MSG press;
+    while (PeekMessageW(&press, window, WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK, PM_REMOVE) ||
+           PeekMessageW(&press, window, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_REMOVE)) {
+    }
 }
 
 bool onKeypadRestore(HWND window)
