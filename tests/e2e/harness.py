@@ -51,6 +51,15 @@ def key_origin(index):
     return 25 + 45 * column, 40 + 45 * row
 
 
+def key_at(x, y):
+    """The index of the key at a pixel of the keypad (at 1x), or None between the keys."""
+    for index in range(KEY_COUNT):
+        left, top = key_origin(index)
+        if left <= x < left + KEY_SIZE and top <= y < top + KEY_SIZE:
+            return index
+    return None
+
+
 # Key indices by what the key does.
 KEY = {
     "escape": 0, "backspace": 1, "delete": 2, "enter": 3,

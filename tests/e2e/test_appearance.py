@@ -4,7 +4,7 @@ import unittest
 
 from harness import (BAND_EDGE_INK, BAND_HEIGHT, BASE_COLOR, BOTTOM_BAND_TOP, IDLE_INK,
                      KEY_COUNT, KEY_SIZE, KEYPAD_HEIGHT, KEYPAD_WIDTH, SPARK_COLOR,
-                     KeypadTestCase, key_origin, move_pointer, press_button, read_bmp,
+                     KeypadTestCase, key_at, key_origin, move_pointer, press_button, read_bmp,
                      release_button, wait_until)
 
 # Glyph bitmap of each key, in key index order.
@@ -21,14 +21,6 @@ SAMPLED_FRAMES = 8
 
 def in_corner(x, y):
     return (x < CORNER or x >= KEYPAD_WIDTH - CORNER) and (y < CORNER or y >= KEYPAD_HEIGHT - CORNER)
-
-
-def key_at(x, y):
-    for index in range(KEY_COUNT):
-        left, top = key_origin(index)
-        if left <= x < left + KEY_SIZE and top <= y < top + KEY_SIZE:
-            return index
-    return None
 
 
 def band_row(y):

@@ -12,8 +12,8 @@ import threading
 import time
 import unittest
 
-from harness import (BIN_DIR, BUILDS, IDOK, KEY, KEY_SIZE, TIMEOUT, VK, WM_COMMAND, WM_SYSCOMMAND,
-                     KeypadTestCase, give_x_focus, key_origin, let_clock_run, move_pointer,
+from harness import (BIN_DIR, BUILDS, IDOK, KEY, TIMEOUT, VK, WM_COMMAND, WM_SYSCOMMAND,
+                     KeypadTestCase, give_x_focus, key_at, let_clock_run, move_pointer,
                      press_keyboard_key, wait_until, wine_environment, xdotool)
 
 TYPE_BY_CLICKING, TYPE_BY_RESTING, SCAN_WITH_A_SWITCH = 0x0050, 0x0060, 0x0070
@@ -168,20 +168,17 @@ class WithoutClickingTest(KeypadTestCase):
                                       "the rest counting down on OK")
                 wait_until(lambda: not self.probe.info(box)["exists"], "a rest on OK to close the box")
                 self.assertLessEqual(float(counting.group(0)[3:]), REST_SECONDS)
+                self.assertForeground(recorder.hwnd, "the box closed: the keypad took the foreground")
                 # The pointer stays on whatever lies beneath OK: it types nothing.
                 let_clock_run(3 * REST_SECONDS, "a rest on the key beneath would have typed")
                 self.assertEqual(recorder.keys_down(), [], f"{build}: the key beneath OK typed")
                 self.assertEqual(self.shown_boxes(keypad), [])
 
     def key_beneath(self, keypad, x, y):
+        """The key of the keypad at a point of the screen, or None."""
         info = keypad.info()
         k = keypad.scale(info)
-        art_x, art_y = (x - info["client_x"]) // k, (y - info["client_y"]) // k
-        for name, index in KEY.items():
-            left, top = key_origin(index)
-            if left <= art_x < left + KEY_SIZE and top <= art_y < top + KEY_SIZE:
-                return name
-        return None
+        return key_at((x - info["client_x"]) // k, (y - info["client_y"]) // k)
 
     def shown_boxes(self, keypad):
         return [w for w in self.probe.owned(keypad.hwnd) if self.probe.info(w)["visible"]]

@@ -12,6 +12,7 @@
 #include "keys/build_settings.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
+#include "render/hover_mode.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -112,6 +113,36 @@ TEST_F(IdleClock, TheFullBuildAnimatesOnlyOnTheScreen)
     EXPECT_TRUE(ticks()) << "a restore did not start the animation";
     pumpUntil([] { return false; }, 500);
     EXPECT_TRUE(clockTimerRunning());
+}
+
+// The pointer leaving a key or the body is a message, not something a tick
+// finds out: with no tick at all the effects learn that it has gone.
+TEST_F(IdleClock, ThePointerLeavingIsHeardWithoutATick)
+{
+    if (!BUILD_EFFECTS)
+        GTEST_SKIP() << "the plain build has no hover mode";
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    const UINT32 ticksBefore = tickCount;
+    const POINT body = screenPoint(62, 77); // between the first two columns and rows
+    const struct Row {
+        const char *name;
+        POINT point;
+        UINT mode;
+    } rows[] = {
+        {"the body", body, HOVER_BODY},
+        {"a key", {body.x + 30, body.y + 30}, HOVER_KEY},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SetCursorPos(row.point.x, row.point.y);
+        ASSERT_TRUE(pumpUntil([&row] { return hoverMode == row.mode; })) << "no hit test";
+        SetCursorPos(1200, 1000);
+        EXPECT_TRUE(pumpUntil([] { return hoverMode == HOVER_AWAY; }))
+            << "the pointer left unheard";
+    }
+    EXPECT_EQ(tickCount, ticksBefore);
 }
 
 // On the still keypad each thing that moves starts the ticks, and they stop
