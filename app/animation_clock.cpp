@@ -29,6 +29,8 @@ void startClockTimer(HWND window)
     if (timerRunning || !window)
         return;
     timerRunning = SetTimer(window, ANIMATION_TIMER_ID, ANIMATION_PERIOD_MS, onAnimationTick) != 0;
+    // The time without ticks is no time a rest has lasted.
+    onTicksResumed();
 }
 
 void stopClockTimer(HWND window)

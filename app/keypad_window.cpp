@@ -4,6 +4,7 @@
 #include "app/animation_clock.h"
 #include "app/saved_position.h"
 #include "app/settings.h"
+#include "app/settings_box.h"
 #include "input/click_work.h"
 #include "input/key_repeat.h"
 #include "input/key_windows.h"
@@ -25,8 +26,10 @@
 
 namespace {
 
-// The switch's Space is down: its repeats are no new presses.
-bool spaceHeld;
+// The foreground when the window menu opened: another one closes the menu,
+// looked for this often.
+HWND foregroundAtMenu;
+constexpr UINT MENU_WATCH_MS = 100;
 
 void resizeKeepingCorner(HWND window)
 {
@@ -188,22 +191,61 @@ void reshapeKeypad(HWND window)
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-bool onKeypadSetting(HWND window, UINT command)
+POINT placeInWorkArea(const RECT &work, int width, int height, UINT place)
+{
+    const bool right = place == PLACE_TOP_RIGHT || place == PLACE_BOTTOM_RIGHT;
+    const bool bottom = place == PLACE_BOTTOM_LEFT || place == PLACE_BOTTOM_RIGHT;
+    if (place == PLACE_MIDDLE)
+        return {work.left + (work.right - work.left - width) / 2,
+                work.top + (work.bottom - work.top - height) / 2};
+    return {right ? work.right - width : work.left, bottom ? work.bottom - height : work.top};
+}
+
+void placeKeypad(HWND window, UINT place)
+{
+    // Minimized, this is the monitor it comes back on, and the place is where.
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info))
+        return;
+    const int width = toScreen(KEYPAD_WIDTH);
+    const int height = toScreen(KEYPAD_HEIGHT);
+    const POINT corner = placeInWorkArea(info.rcWork, width, height, place);
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    if (IsIconic(window) && GetWindowPlacement(window, &placement)) {
+        // Workspace coordinates: they leave out what the taskbar takes of the monitor.
+        const int x = corner.x - (info.rcWork.left - info.rcMonitor.left);
+        const int y = corner.y - (info.rcWork.top - info.rcMonitor.top);
+        placement.rcNormalPosition = {x, y, x + width, y + height};
+        placement.showCmd = SW_SHOWMINNOACTIVE;
+        SetWindowPlacement(window, &placement);
+        return;
+    }
+    SetWindowPos(window, nullptr, corner.x, corner.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool applySettingChoice(HWND window, UINT command, bool store)
 {
     SettingId id;
     UINT value;
     if (!findSettingCommand(command, id, value))
         return false;
+    requestTicks();
+    if (id == SETTING_PLACE) {
+        placeKeypad(window, value); // the full build keeps it as a dragged keypad's
+        return true;
+    }
     *setting(id).current = value;
     checkSettingItem(id);
-    storeSetting(id);
-    requestTicks();
+    if (store)
+        storeSetting(id);
     if (id == SETTING_SIZE)
         rescaleKeypad(window);
-    else if (id == SETTING_TYPING) {
-        spaceHeld = false; // its release may have gone with the hook
+    else if (id == SETTING_TYPING || id == SETTING_SWITCH)
         applyTypingMode(window);
-    }
+    showSettingsChoices();
     return true;
 }
 
@@ -213,38 +255,57 @@ bool onKeypadSysCommand(HWND window, WPARAM command)
     const UINT item = static_cast<UINT>(command & 0xFFF0);
     if (item == SC_RESTORE)
         return onKeypadRestore(window);
-    return onKeypadSetting(window, item);
+    if (item == SETTINGSCMD_BOX) {
+        showSettingsBox(window);
+        return true;
+    }
+    return applySettingChoice(window, item, true);
 }
 
-void onKeypadSwitch(HWND window, WPARAM what)
+void onKeypadAbout(HWND window)
 {
-    if (what == SWITCH_SPACE_UP) {
-        spaceHeld = false;
-        return;
-    }
-    if (what == SWITCH_SPACE_DOWN) {
-        if (spaceHeld)
-            return; // a held Space repeats: only its first press counts
-        spaceHeld = true;
-    }
+    // About leads on to Settings: one box at a time, About gone first.
+    if (showAboutBox(window) == IDC_ABOUT_SETTINGS)
+        showSettingsBox(window);
+}
+
+void onKeypadSwitch(HWND window, WPARAM what, LPARAM key)
+{
     if (typingMode != TYPING_SCAN)
         return;
-    if (aboutBox) {
-        PostMessageW(aboutBox, WM_COMMAND, IDOK, 0); // closed as its OK button would
-        return;
-    }
-    onKeypadRestore(window); // back if minimized, and the scan starts again
-    onSwitchPressed();
+    // Of two switches, Space steps; the other switch, and a button press, pick.
+    const bool steps = what == SWITCH_KEY && switchChoice == SWITCH_TWO && key == VK_SPACE;
+    if (!aboutBox && !settingsBox)
+        onKeypadRestore(window); // back if minimized, and the scan starts again
+    onSwitchPressed(steps, what == SWITCH_KEY ? PRESS_BY_SWITCH_KEY : PRESS_BY_SWITCH_BUTTON);
 }
+
+namespace {
+
+void CALLBACK watchMenuForeground(HWND, UINT, UINT_PTR, DWORD)
+{
+    // A menu tracked for a window not in front does not close when the user
+    // goes elsewhere, and Esc goes to the application: it closes when another
+    // window comes to the front. Looked at while the menu is open; Wine raises
+    // no event for a foreground that changes.
+    if (GetForegroundWindow() != foregroundAtMenu)
+        EndMenu();
+}
+
+} // namespace
 
 void showWindowMenu(HWND window, LPARAM screenPoint)
 {
     // Tracked here rather than left to the system: Wine's own right-click on a
     // caption asks its hit test, which calls this captionless body client, and
     // shows no menu. The menu leaves the foreground where it is.
+    foregroundAtMenu = GetForegroundWindow();
+    const UINT_PTR watch = SetTimer(nullptr, 0, MENU_WATCH_MS, watchMenuForeground);
     const UINT command = static_cast<UINT>(TrackPopupMenu(
         GetSystemMenu(window, FALSE), TPM_RETURNCMD | TPM_RIGHTBUTTON,
         GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint), 0, window, nullptr));
+    if (watch)
+        KillTimer(nullptr, watch);
     if (command) {
         PostMessageW(window, WM_SYSCOMMAND, command, screenPoint);
         return;
@@ -345,11 +406,14 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             return 0;
         break;
     case KEYPADMSG_SWITCH:
-        onKeypadSwitch(window, wParam);
+        onKeypadSwitch(window, wParam, lParam);
+        return 0;
+    case KEYPADMSG_SETTING:
+        applySettingChoice(window, static_cast<UINT>(wParam), lParam != 0);
         return 0;
     case WM_NCLBUTTONDOWN:
         if (typingMode == TYPING_SCAN && wParam == HTCAPTION)
-            onKeypadSwitch(window, SWITCH_BUTTON); // the body can still be dragged
+            onKeypadSwitch(window, SWITCH_BUTTON, 0); // the body can still be dragged
         if (wParam == HTCAPTION && !primaryButtonDown())
             return 0; // released already (a menu's loop took the release): no drag to follow
         break;
@@ -366,9 +430,14 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_NCLBUTTONDBLCLK:
         // A quick second press on the body is a caption's double click: a press all the same.
         if (typingMode == TYPING_SCAN && wParam == HTCAPTION) {
-            onKeypadSwitch(window, SWITCH_BUTTON);
+            onKeypadSwitch(window, SWITCH_BUTTON, 0);
             return 0;
         }
+        break;
+    case WM_SETCURSOR:
+        // A press on the keypad while a box keeps it disabled: still the switch.
+        if (LOWORD(lParam) == static_cast<WORD>(HTERROR) && HIWORD(lParam) == WM_LBUTTONDOWN)
+            onKeypadSwitch(window, SWITCH_BUTTON, 0);
         break;
     case WM_NCRBUTTONDOWN:
         if (wParam == HTCAPTION)
@@ -392,14 +461,14 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case MAINCMD_ABOUT:
-            showAboutBox(window);
+            onKeypadAbout(window);
             return 0;
         case MAINCMD_EXIT:
             DestroyWindow(window);
             return 0;
         }
         // Items of a submenu of the window menu may come as commands.
-        if (onKeypadSetting(window, LOWORD(wParam)))
+        if (applySettingChoice(window, LOWORD(wParam), true))
             return 0;
         break;
     }

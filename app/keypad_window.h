@@ -26,8 +26,14 @@ UINT scaleOnMonitor(HMONITOR monitor, UINT dpi);
 void rescaleKeypad(HWND window);
 // The region and the key windows at the current scale, redrawn.
 void reshapeKeypad(HWND window);
-// A choice of the window menu's settings; false for any other command.
-bool onKeypadSetting(HWND window, UINT command);
+// Where a keypad of this size stands at a place of a work area (KeypadPlace).
+POINT placeInWorkArea(const RECT &work, int width, int height, UINT place);
+// Moves the keypad to a place on its monitor's work area (minimized: where it comes back).
+void placeKeypad(HWND window, UINT place);
+// A choice of the settings (its command) takes effect, and is stored when
+// store is true (full build); the window menu and an open Settings box show
+// it. False for any other command.
+bool applySettingChoice(HWND window, UINT command, bool store);
 bool onKeypadSysCommand(HWND window, WPARAM command);
 // A minimized keypad back on the screen without being activated; false when not minimized.
 bool onKeypadRestore(HWND window);
@@ -35,9 +41,11 @@ bool onKeypadRestore(HWND window);
 // chosen item is posted as the WM_SYSCOMMAND it is.
 void showWindowMenu(HWND window, LPARAM screenPoint);
 
-// The switch while scanning: closes an open About box, brings a minimized
-// keypad back, else moves the scan on or picks.
-void onKeypadSwitch(HWND window, WPARAM what);
+// The About key: the box, and the Settings box after it when asked for there.
+void onKeypadAbout(HWND window);
+// The switch while scanning (what and key as KEYPADMSG_SWITCH carries them):
+// brings a minimized keypad back, and steps or picks on the keypad or its box.
+void onKeypadSwitch(HWND window, WPARAM what, LPARAM key);
 
 // The monitor whose size a DPI change is for: under the pointer in a drag, else the keypad's own.
 HMONITOR monitorGoingTo(HWND window);

@@ -8,12 +8,6 @@
 
 namespace {
 
-constexpr SettingChoice SIZES[] = {
-    {SIZECMD_AUTOMATIC, SCALE_AUTOMATIC, L"Automatic size"},
-    {SIZECMD_1X, SCALE_1X, L"Size 1x"},
-    {SIZECMD_2X, SCALE_2X, L"Size 2x"},
-    {SIZECMD_3X, SCALE_3X, L"Size 3x"},
-};
 constexpr SettingChoice TYPINGS[] = {
     {TYPECMD_CLICK, TYPING_CLICK, L"Type by clicking"},
     {TYPECMD_REST, TYPING_REST, L"Type by resting on a key"},
@@ -29,14 +23,37 @@ constexpr SettingChoice SCAN_STEPS[] = {
     {SCANCMD_500 + 0x20, 1000, L"1 s"}, {SCANCMD_500 + 0x30, 1500, L"1.5 s"},
     {SCANCMD_500 + 0x40, 2000, L"2 s"},
 };
+constexpr SettingChoice SIZES[] = {
+    {SIZECMD_AUTOMATIC, SCALE_AUTOMATIC, L"Automatic size"},
+    {SIZECMD_1X, SCALE_1X, L"Size 1x"},
+    {SIZECMD_2X, SCALE_2X, L"Size 2x"},
+    {SIZECMD_3X, SCALE_3X, L"Size 3x"},
+};
+constexpr SettingChoice SWITCHES[] = {
+    {SWITCHCMD_SPACE, SWITCH_SPACE, L"Space"},
+    {SWITCHCMD_SPACE + 0x10, SWITCH_ENTER, L"Enter"},
+    {SWITCHCMD_SPACE + 0x20, SWITCH_INSERT, L"Insert"},
+    {SWITCHCMD_SPACE + 0x30, SWITCH_TWO, L"Two switches: Space steps, Enter picks"},
+};
+constexpr SettingChoice PLACES[] = {
+    {PLACECMD_TOP_LEFT, PLACE_TOP_LEFT, L"Top left"},
+    {PLACECMD_TOP_LEFT + 0x10, PLACE_TOP_RIGHT, L"Top right"},
+    {PLACECMD_TOP_LEFT + 0x20, PLACE_BOTTOM_LEFT, L"Bottom left"},
+    {PLACECMD_TOP_LEFT + 0x30, PLACE_BOTTOM_RIGHT, L"Bottom right"},
+    {PLACECMD_TOP_LEFT + 0x40, PLACE_MIDDLE, L"Middle"},
+};
 
 template <UINT N> constexpr UINT countOf(const SettingChoice (&)[N]) { return N; }
 
 const Setting SETTINGS[SETTING_COUNT] = {
-    {L"Scale", nullptr, SIZES, countOf(SIZES), SCALE_AUTOMATIC, &scaleChoice},
-    {L"Typing", nullptr, TYPINGS, countOf(TYPINGS), TYPING_CLICK, &typingMode},
-    {L"RestTime", L"Rest time", REST_TIMES, countOf(REST_TIMES), DEFAULT_REST_MS, &restTimeMs},
-    {L"ScanStep", L"Scan step", SCAN_STEPS, countOf(SCAN_STEPS), DEFAULT_SCAN_STEP_MS, &scanStepMs},
+    {L"Typing", false, L"Typing", TYPINGS, countOf(TYPINGS), TYPING_CLICK, &typingMode},
+    {L"Rest time", true, L"RestTime", REST_TIMES, countOf(REST_TIMES), DEFAULT_REST_MS,
+     &restTimeMs},
+    {L"Scan step", true, L"ScanStep", SCAN_STEPS, countOf(SCAN_STEPS), DEFAULT_SCAN_STEP_MS,
+     &scanStepMs},
+    {L"Size", false, L"Scale", SIZES, countOf(SIZES), SCALE_AUTOMATIC, &scaleChoice},
+    {L"Switch", true, L"Switch", SWITCHES, countOf(SWITCHES), SWITCH_SPACE, &switchChoice},
+    {L"Place", true, nullptr, PLACES, countOf(PLACES), PLACE_TOP_LEFT, nullptr},
 };
 
 HMENU settingMenus[SETTING_COUNT]; // the menu that holds each setting's items
@@ -50,6 +67,17 @@ UINT loadSetting(const Setting &s)
     return readKeypadValue(s.valueName, &type, stored, length)
                ? decodeSetting(s, type, stored, length)
                : s.fallback;
+}
+
+void appendItem(HMENU menu, UINT command, const wchar_t *text, UINT type)
+{
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+    info.fType = type;
+    info.wID = command;
+    info.dwTypeData = const_cast<wchar_t *>(text);
+    InsertMenuItemW(menu, GetMenuItemCount(menu), TRUE, &info);
 }
 
 } // namespace
@@ -70,14 +98,18 @@ UINT decodeSetting(const Setting &s, DWORD type, const BYTE *data, DWORD length)
 
 void loadSettings()
 {
-    for (const Setting &s : SETTINGS)
-        *s.current = BUILD_STORES_SETTINGS ? loadSetting(s) : s.fallback;
+    for (const Setting &s : SETTINGS) {
+        if (s.current)
+            *s.current = BUILD_STORES_SETTINGS && s.valueName ? loadSetting(s) : s.fallback;
+    }
 }
 
 void storeSetting(SettingId id)
 {
     if constexpr (BUILD_STORES_SETTINGS) {
         const Setting &s = SETTINGS[id];
+        if (!s.valueName || !s.current)
+            return;
         const UINT value = *s.current;
         const BYTE stored[sizeof(DWORD)] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16),
                                             BYTE(value >> 24)};
@@ -99,36 +131,43 @@ bool findSettingCommand(UINT command, SettingId &id, UINT &value)
     return false;
 }
 
+UINT settingCommand(SettingId id, UINT value)
+{
+    const Setting &s = SETTINGS[id];
+    for (UINT c = 0; c < s.count; ++c) {
+        if (s.choices[c].value == value)
+            return s.choices[c].command;
+    }
+    return 0;
+}
+
 void addSettingsMenu(HWND window)
 {
     HMENU menu = GetSystemMenu(window, FALSE);
     for (UINT i = 0; i < SETTING_COUNT; ++i) {
         const Setting &s = SETTINGS[i];
         HMENU items = menu;
-        if (s.submenu) {
+        if (s.inSubmenu) {
             items = CreatePopupMenu();
-            AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(items), s.submenu);
+            AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(items), s.label);
         } else {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         }
         settingMenus[i] = items;
-        for (UINT c = 0; c < s.count; ++c) {
-            MENUITEMINFOW info = {};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
-            info.fType = MFT_STRING | MFT_RADIOCHECK; // shown as radio items, checked or not
-            info.wID = s.choices[c].command;
-            info.dwTypeData = const_cast<wchar_t *>(s.choices[c].text);
-            InsertMenuItemW(items, GetMenuItemCount(items), TRUE, &info);
-        }
+        // Shown as radio items, checked or not; choices that only act, as plain ones.
+        for (UINT c = 0; c < s.count; ++c)
+            appendItem(items, s.choices[c].command, s.choices[c].text,
+                       s.current ? MFT_STRING | MFT_RADIOCHECK : MFT_STRING);
         checkSettingItem(static_cast<SettingId>(i));
     }
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    appendItem(menu, SETTINGSCMD_BOX, L"Settings...", MFT_STRING);
 }
 
 void checkSettingItem(SettingId id)
 {
     const Setting &s = SETTINGS[id];
-    for (UINT c = 0; c < s.count; ++c) {
+    for (UINT c = 0; s.current && c < s.count; ++c) {
         if (s.choices[c].value == *s.current)
             CheckMenuRadioItem(settingMenus[id], s.choices[0].command,
                                s.choices[s.count - 1].command, s.choices[c].command, MF_BYCOMMAND);

@@ -1,6 +1,7 @@
-// What the window menu sets: the size, how keys are typed, and the times of
-// resting and scanning. One table serves the menu, the commands and the
-// stored values of the full build.
+// What the user sets: how keys are typed, the times of resting and scanning,
+// the size, the switch, and where the keypad stands. One table serves the
+// window menu, the Settings box, the commands and the stored values of the
+// full build.
 #pragma once
 
 #include <windows.h>
@@ -12,21 +13,39 @@ struct SettingChoice {
 };
 
 struct Setting {
-    const wchar_t *valueName; // a REG_DWORD under the keypad's key, full build
-    const wchar_t *submenu;   // null: the items stand in the window menu itself
+    const wchar_t *label;     // the Settings box's row, and the submenu where inSubmenu
+    bool inSubmenu;           // else the items stand in the window menu itself
+    const wchar_t *valueName; // a REG_DWORD under the keypad's key, full build; null: not stored
     const SettingChoice *choices;
     UINT count;
     UINT fallback; // at first start, and for anything else stored
-    UINT *current;
+    UINT *current; // null: choices that act once (the places), none of them chosen
 };
 
+// In the order the Settings box shows them.
 enum SettingId : UINT {
-    SETTING_SIZE,
     SETTING_TYPING,
     SETTING_REST_TIME,
     SETTING_SCAN_STEP,
+    SETTING_SIZE,
+    SETTING_SWITCH,
+    SETTING_PLACE,
     SETTING_COUNT,
 };
+
+// Where the Place choices put the keypad on its monitor's work area.
+enum KeypadPlace : UINT {
+    PLACE_TOP_LEFT,
+    PLACE_TOP_RIGHT,
+    PLACE_BOTTOM_LEFT,
+    PLACE_BOTTOM_RIGHT,
+    PLACE_MIDDLE,
+};
+
+// To the keypad window: a choice of the Settings box (wParam its command) that
+// takes effect at once and is stored when lParam is nonzero; a new way of
+// typing waits to be kept before it is stored.
+constexpr UINT KEYPADMSG_SETTING = WM_APP + 0x22;
 
 const Setting &setting(SettingId id);
 
@@ -40,8 +59,11 @@ void storeSetting(SettingId id);
 
 // The setting a command chooses and the value it chooses; false for other commands.
 bool findSettingCommand(UINT command, SettingId &id, UINT &value);
+// The command that chooses this value of the setting, 0 for none.
+UINT settingCommand(SettingId id, UINT value);
 // Appends every setting to the keypad's window menu as radio items, with a
-// submenu where the setting has one, the current values checked.
+// submenu where the setting has one, the current values checked, and last
+// the item that opens the Settings box.
 void addSettingsMenu(HWND window);
 // Checks the item of the setting's current value.
 void checkSettingItem(SettingId id);

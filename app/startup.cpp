@@ -45,12 +45,6 @@ ATOM registerWindowClasses(HINSTANCE instance)
     return RegisterClassExW(&wc);
 }
 
-UINT windowDpi(HWND window)
-{
-    const UINT dpi = GetDpiForWindow(window);
-    return dpi ? dpi : BASE_DPI;
-}
-
 int firstShowCommand(int showCommand, bool startsMinimized)
 {
     // A launcher's SW_SHOWNORMAL would activate the keypad, and the key typed

@@ -19,8 +19,6 @@ extern HANDLE instanceMutex;
 extern wchar_t windowTitle[TITLE_CAPACITY];
 
 ATOM registerWindowClasses(HINSTANCE instance);
-// The window's own DPI: that of the monitor it stands on (96 when not told).
-UINT windowDpi(HWND window);
 // How the keypad is first shown for the show command it was started with:
 // minimized or not, but never activated.
 int firstShowCommand(int showCommand, bool startsMinimized);

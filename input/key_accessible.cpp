@@ -41,16 +41,19 @@ template <typename T> void clearOut(T *out)
         *out = T();
 }
 
-// The system's standard object for the key window answers everything but the
-// role and the default action. Callers hold this object as long as they like;
-// once the key window is gone it lets the standard one go and fails every call.
+bool keyHighlighted(HWND window) { return keyMarks[keyIndexFromWindow(window)].highlighted; }
+
+// The system's standard object for the window answers everything but, for a
+// key, the role and the default action, and the highlight of the scan.
+// Callers hold this object as long as they like; once the window is gone it
+// lets the standard one go and fails every call.
 class KeyAccessible final : public IAccessible {
   public:
-    // Made only by the key window's procedure, for its own window.
-    KeyAccessible(HWND keyWindow, IAccessible *standardObject)
+    // Made only by the window's procedure, for its own window.
+    KeyAccessible(HWND keyWindow, IAccessible *standardObject, bool isKey, bool (*isHot)(HWND))
         : window(keyWindow),
           procedure(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(keyWindow, GWLP_WNDPROC))),
-          standard(standardObject)
+          standard(standardObject), key(isKey), hot(isHot)
     {
         InterlockedIncrement(&liveObjects);
     }
@@ -147,7 +150,7 @@ class KeyAccessible final : public IAccessible {
     {
         return forward(
             [&](IAccessible *s) {
-                if (!isSelf(child))
+                if (!key || !isSelf(child))
                     return s->get_accRole(child, role);
                 if (!role)
                     return E_POINTER;
@@ -165,8 +168,7 @@ class KeyAccessible final : public IAccessible {
                 const HRESULT hr = s->get_accState(child, state);
                 // The scan's highlight, for screen readers that speak it and for
                 // switch programs that follow it.
-                if (SUCCEEDED(hr) && isSelf(child) && state->vt == VT_I4 &&
-                    keyMarks[keyIndexFromWindow(window)].highlighted)
+                if (SUCCEEDED(hr) && isSelf(child) && state->vt == VT_I4 && hot(window))
                     state->lVal |= STATE_SYSTEM_HOTTRACKED;
                 return hr;
             },
@@ -198,7 +200,7 @@ class KeyAccessible final : public IAccessible {
     {
         return forward(
             [&](IAccessible *s) {
-                if (!isSelf(child))
+                if (!key || !isSelf(child))
                     return s->get_accDefaultAction(child, action);
                 if (!action)
                     return E_POINTER;
@@ -229,7 +231,7 @@ class KeyAccessible final : public IAccessible {
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
     {
         return forward([&](IAccessible *s) {
-            if (!isSelf(child))
+            if (!key || !isSelf(child))
                 return s->accDoDefaultAction(child);
             // Posted: the key is pressed after this call has returned to the
             // caller, never inside another program's call into this one.
@@ -275,17 +277,17 @@ class KeyAccessible final : public IAccessible {
     HWND window;
     WNDPROC procedure;
     IAccessible *standard;
+    bool key; // a key: a push button whose default action presses it
+    bool (*hot)(HWND);
 };
 
-} // namespace
-
-LRESULT answerKeyAccessible(HWND window, WPARAM wParam)
+LRESULT answerAccessible(HWND window, WPARAM wParam, bool isKey, bool (*hot)(HWND))
 {
     IAccessible *standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, ACCESSIBLE_IID,
                                          reinterpret_cast<void **>(&standard))))
         return 0;
-    KeyAccessible *object = new (std::nothrow) KeyAccessible(window, standard);
+    KeyAccessible *object = new (std::nothrow) KeyAccessible(window, standard, isKey, hot);
     if (!object) {
         standard->Release();
         return 0;
@@ -294,6 +296,18 @@ LRESULT answerKeyAccessible(HWND window, WPARAM wParam)
     const LRESULT answer = LresultFromObject(ACCESSIBLE_IID, wParam, object);
     object->Release();
     return answer;
+}
+
+} // namespace
+
+LRESULT answerKeyAccessible(HWND window, WPARAM wParam)
+{
+    return answerAccessible(window, wParam, true, keyHighlighted);
+}
+
+LRESULT answerButtonAccessible(HWND window, WPARAM wParam, bool (*hot)(HWND))
+{
+    return answerAccessible(window, wParam, false, hot);
 }
 
 LONG liveKeyAccessibleObjects() { return liveObjects; }

@@ -6,8 +6,11 @@
 
 // The key window's answer to WM_GETOBJECT for its client area.
 LRESULT answerKeyAccessible(HWND window, WPARAM wParam);
+// A box's button's answer: the system's own object for it, hot-tracked while
+// hot(window) says it is highlighted.
+LRESULT answerButtonAccessible(HWND window, WPARAM wParam, bool (*hot)(HWND));
 
-// How many key objects are alive: each lives only while a caller holds it.
+// How many key and button objects are alive: each lives only while a caller holds it.
 LONG liveKeyAccessibleObjects();
 
 // The objects are handed out through COM, which wants the thread in an apartment

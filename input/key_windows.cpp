@@ -21,6 +21,7 @@ namespace {
 
 constexpr UINT PRESS_STEPS = 5;
 HWND leaveWatched; // the window whose pointer leave is asked for
+UINT buttonDownKey = NO_KEY; // the key whose button went down and has not come up
 
 LRESULT storeKeyIndex(HWND window, LPARAM lParam)
 {
@@ -135,6 +136,7 @@ void pressKeyDown(UINT index)
 
 void onKeyButtonDown(UINT index)
 {
+    buttonDownKey = index;
     beginClickWork();
     pressKeyDown(index);
     startKeyRepeat(index);
@@ -158,6 +160,12 @@ void runKey(UINT index)
 
 void onKeyButtonUp(UINT index)
 {
+    // A release acts only after a press on a key: after a menu has taken a
+    // press, its release alone may come. A press on one key released over
+    // another types the other, as the key under the released button.
+    if (buttonDownKey == NO_KEY)
+        return;
+    buttonDownKey = NO_KEY;
     const bool repeated = endKeyRepeat(index);
     onKeyRelease(index);
     if (!repeated) // a key that has typed itself while held adds nothing at its release

@@ -12,6 +12,7 @@ void fillKeystroke(UINT code, INPUT (&records)[2])
     for (INPUT &record : records) {
         record.type = INPUT_KEYBOARD;
         record.ki.wVk = static_cast<WORD>(code & 0xFF);
+        record.ki.dwExtraInfo = KEYPAD_KEYSTROKE_TAG;
     }
     records[1].ki.dwFlags = KEYEVENTF_KEYUP;
 }

@@ -1,30 +1,76 @@
 #include "input/switch_hook.h"
 
+#include "input/key_repeat.h"
+#include "input/keystroke.h"
+
 namespace {
 
 // To the hook's thread: take the hook out as the system does with a slow one.
 constexpr UINT HOOKMSG_DROP = WM_APP + 1;
+// Beyond the keyboard's own delay, for a thread that is late to see a repeat.
+constexpr DWORD REPEAT_SLACK_MS = 250;
 
-HWND switchTarget; // written before the thread starts, only read by it
+// Written before the thread starts, only read by it.
+HWND switchTarget;
+SwitchKeys hookKeys;
 HANDLE hookThread;
 DWORD hookThreadId;
+// The thread whose hook acts: one left behind, that did not end when asked,
+// lets every key pass until it ends at its next renewal.
+volatile LONG activeThreadId;
 volatile LONG hookInstalled;
-// A Space already down when the hook went in: its repeats and its release
-// belong to the application that saw it go down. Only the hook's thread uses it.
-bool spaceBeforeHook;
+
+// What the hook knows of each switch key; only the hook's thread uses it.
+struct KeyTrack {
+    bool passing;   // down before the hook went in: it belongs to the application
+    bool swallowed; // its press was swallowed: so is its release
+    DWORD lastDown;
+};
+KeyTrack tracks[2]; // the step key, the pick key
+DWORD keyboardDelayMs;
+
+KeyTrack *trackOf(DWORD vk)
+{
+    if (vk == hookKeys.step)
+        return &tracks[0];
+    if (vk == hookKeys.pick)
+        return &tracks[1];
+    return nullptr;
+}
+
+// Whether the hook keeps this key event from the applications.
+bool swallow(const KBDLLHOOKSTRUCT &key, bool down)
+{
+    KeyTrack *track = trackOf(key.vkCode);
+    // The keypad's own keystrokes pass (its Space key must still type); keys
+    // other programs send may be switch software's.
+    if (!track || ((key.flags & LLKHF_INJECTED) && key.dwExtraInfo == KEYPAD_KEYSTROKE_TAG))
+        return false;
+    if (track->passing) {
+        track->passing = down;
+        return false;
+    }
+    if (!down) {
+        // Only a release whose press was swallowed: one that went by while no
+        // hook was in belongs to the application that saw it go down.
+        const bool swallowed = track->swallowed;
+        track->swallowed = false;
+        return swallowed;
+    }
+    const bool repeat = track->swallowed && isSwitchRepeat(track->lastDown, key.time, keyboardDelayMs);
+    track->swallowed = true;
+    track->lastDown = key.time;
+    if (!repeat)
+        PostMessageW(switchTarget, KEYPADMSG_SWITCH, SWITCH_KEY, key.vkCode);
+    return true;
+}
 
 LRESULT CALLBACK onLowLevelKey(int code, WPARAM message, LPARAM data)
 {
-    const KBDLLHOOKSTRUCT *key = reinterpret_cast<const KBDLLHOOKSTRUCT *>(data);
-    // Injected Spaces go through: the keypad's own Space key must still type.
-    if (code == HC_ACTION && key->vkCode == VK_SPACE && !(key->flags & LLKHF_INJECTED)) {
+    if (code == HC_ACTION && static_cast<DWORD>(activeThreadId) == GetCurrentThreadId()) {
         const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-        if (spaceBeforeHook) {
-            spaceBeforeHook = down;
-            return CallNextHookEx(nullptr, code, message, data);
-        }
-        PostMessageW(switchTarget, KEYPADMSG_SWITCH, down ? SWITCH_SPACE_DOWN : SWITCH_SPACE_UP, 0);
-        return 1; // the switch's press, repeats and release never reach an application
+        if (swallow(*reinterpret_cast<const KBDLLHOOKSTRUCT *>(data), down))
+            return 1;
     }
     return CallNextHookEx(nullptr, code, message, data);
 }
@@ -60,8 +106,16 @@ DWORD WINAPI runHookThread(LPVOID parameter)
     ThreadStart *start = static_cast<ThreadStart *>(parameter);
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE); // the queue that will hear WM_QUIT
-    spaceBeforeHook = (GetAsyncKeyState(VK_SPACE) & 0x8000) != 0;
+    UINT delay = 3;
+    SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0);
+    keyboardDelayMs = keyRepeatTiming(delay, 0).delayMs + REPEAT_SLACK_MS;
     HHOOK hook = installHook();
+    // Asked once the hook is in: a key that goes down now waits for this
+    // thread's hook before its state changes, so it is the hook's to see.
+    for (KeyTrack &track : tracks)
+        track = {};
+    tracks[0].passing = (GetAsyncKeyState(static_cast<int>(hookKeys.step)) & 0x8000) != 0;
+    tracks[1].passing = (GetAsyncKeyState(static_cast<int>(hookKeys.pick)) & 0x8000) != 0;
     start->hooked = hook != nullptr;
     InterlockedExchange(&hookInstalled, hook != nullptr);
     SetEvent(start->ready); // start is gone after this
@@ -71,6 +125,8 @@ DWORD WINAPI runHookThread(LPVOID parameter)
     // The hook's calls arrive through this loop.
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.hwnd == nullptr && msg.message == WM_TIMER) {
+            if (static_cast<DWORD>(activeThreadId) != GetCurrentThreadId())
+                break; // left behind: its WM_QUIT never came
             renewHook(hook);
         } else if (msg.hwnd == nullptr && msg.message == HOOKMSG_DROP) {
             UnhookWindowsHookEx(hook);
@@ -82,29 +138,38 @@ DWORD WINAPI runHookThread(LPVOID parameter)
     }
     if (hook)
         UnhookWindowsHookEx(hook);
-    InterlockedExchange(&hookInstalled, 0);
+    if (static_cast<DWORD>(activeThreadId) == GetCurrentThreadId())
+        InterlockedExchange(&hookInstalled, 0);
     return 0;
 }
 
 } // namespace
 
-bool startSwitchHook(HWND keypad)
+bool isSwitchRepeat(DWORD heldSince, DWORD now, DWORD keyboardDelayMs)
+{
+    return now - heldSince <= keyboardDelayMs;
+}
+
+bool startSwitchHook(HWND keypad, SwitchKeys keys)
 {
     if (hookThread)
         return true;
     switchTarget = keypad;
+    hookKeys = keys;
     ThreadStart start = {CreateEventW(nullptr, TRUE, FALSE, nullptr), false};
     if (!start.ready)
         return false;
     // The default stack: other programs' hook DLLs may run on this thread too.
-    hookThread = CreateThread(nullptr, 0, runHookThread, &start, 0, &hookThreadId);
-    if (hookThread)
-        WaitForSingleObject(start.ready, INFINITE);
+    hookThread = CreateThread(nullptr, 0, runHookThread, &start, CREATE_SUSPENDED, &hookThreadId);
+    if (hookThread) {
+        InterlockedExchange(&activeThreadId, static_cast<LONG>(hookThreadId));
+        ResumeThread(hookThread);
+        WaitForSingleObject(start.ready, INFINITE); // set at once, hook or not
+    }
     CloseHandle(start.ready);
     if (hookThread && !start.hooked) {
-        WaitForSingleObject(hookThread, INFINITE);
-        CloseHandle(hookThread);
-        hookThread = nullptr;
+        stopSwitchHook();
+        return false;
     }
     return hookThread != nullptr;
 }
@@ -113,8 +178,11 @@ void stopSwitchHook()
 {
     if (!hookThread)
         return;
-    PostThreadMessageW(hookThreadId, WM_QUIT, 0, 0);
-    WaitForSingleObject(hookThread, INFINITE);
+    // From here on its hook lets every key pass, whether or not it ends in time.
+    InterlockedExchange(&activeThreadId, 0);
+    InterlockedExchange(&hookInstalled, 0);
+    if (PostThreadMessageW(hookThreadId, WM_QUIT, 0, 0))
+        WaitForSingleObject(hookThread, SWITCH_HOOK_WAIT_MS);
     CloseHandle(hookThread);
     hookThread = nullptr;
 }

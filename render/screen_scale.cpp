@@ -38,3 +38,9 @@ BOOL presentCopy(HDC destination, int x, int y, int width, int height, HDC sourc
     SetStretchBltMode(destination, previousMode);
     return done;
 }
+
+UINT windowDpi(HWND window)
+{
+    const UINT dpi = GetDpiForWindow(window);
+    return dpi ? dpi : BASE_DPI;
+}

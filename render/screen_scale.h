@@ -24,6 +24,9 @@ extern UINT screenScale; // the current scale, 1 or more
 extern UINT screenDpi;   // the DPI the current scale was chosen for
 extern UINT scaleChoice; // ScaleChoice
 
+// The window's own DPI: that of the monitor it stands on (96 when not told).
+UINT windowDpi(HWND window);
+
 // Art length to screen length, and a screen position back to art coordinates.
 int toScreen(int art);
 int toArt(int screen);

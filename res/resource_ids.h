@@ -5,6 +5,7 @@
 // Strings and dialogs
 #define IDS_APP_TITLE 103
 #define IDD_ABOUTBOX 103
+#define IDD_SETTINGS 104 // its rows are made by the program from its table of settings
 
 // Icons
 #define IDI_APP 107
@@ -53,6 +54,12 @@
 #define TYPECMD_SCAN 0x0070
 #define RESTCMD_500 0x0100 // rest times 0.5, 1, 1.5, 2 and 3 s: 0x0100 to 0x0140
 #define SCANCMD_500 0x0200 // scan steps 0.5, 0.75, 1, 1.5 and 2 s: 0x0200 to 0x0240
+#define SWITCHCMD_SPACE 0x0300 // switches Space, Enter, Insert and two: 0x0300 to 0x0330
+#define PLACECMD_TOP_LEFT 0x0400 // top left, top right, bottom left, bottom right, middle: to 0x0440
+#define SETTINGSCMD_BOX 0x0500 // opens the Settings box
 
 // Controls of the plain build's About box
 #define IDC_ABOUT_ICON 2
+// About's button that opens the Settings box, and the box's Keep button
+#define IDC_ABOUT_SETTINGS 3
+#define IDC_SETTINGS_KEEP 4

@@ -6,6 +6,8 @@
 //   watch KEYPAD  one line "hot keys=I,J,..." (or "keys=-") each time the set of
 //                 keys that report themselves hot-tracked changes, by their
 //                 place among the keypad's children; until the keypad is gone
+//   watchbox KEYPAD  the same for the buttons of the box the keypad shows:
+//                 "hot buttons=NAME|NAME|..." (or "buttons=-"), by their names
 // Handles are hexadecimal; each answer is one line of key=value fields.
 #include <windows.h>
 
@@ -179,12 +181,103 @@ int watchHighlight(HWND keypad)
     return 0;
 }
 
+// The box the keypad shows (About, Settings), if any: a visible window it owns.
+HWND shownBox(HWND keypad)
+{
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        if (GetWindow(window, GW_OWNER) == keypad && IsWindowVisible(window))
+            return window;
+    }
+    return nullptr;
+}
+
+// Whether the button reports itself hot-tracked. Its object is asked for anew
+// when the one held has let go.
+bool hot(HWND button, IAccessible *&object)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!object)
+            object = clientObject(button);
+        if (!object)
+            return false;
+        VARIANT state;
+        VariantInit(&state);
+        if (SUCCEEDED(object->get_accState(self(), &state)))
+            return state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_HOTTRACKED);
+        object->Release();
+        object = nullptr;
+    }
+    return false;
+}
+
+int watchBoxHighlight(HWND keypad)
+{
+    std::string last;
+    HWND box = nullptr;
+    std::vector<HWND> buttons;
+    std::vector<IAccessible *> objects;
+    std::vector<bool> shown;
+    const auto letGo = [&] {
+        for (IAccessible *object : objects) {
+            if (object)
+                object->Release();
+        }
+        objects.clear();
+        buttons.clear();
+        shown.clear();
+    };
+    while (IsWindow(keypad)) {
+        HWND now = shownBox(keypad);
+        if (now != box) {
+            letGo();
+            box = now;
+            for (HWND child = box ? GetWindow(box, GW_CHILD) : nullptr; child;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                wchar_t name[16] = {};
+                GetClassNameW(child, name, 16);
+                if (lstrcmpiW(name, L"Button") == 0) {
+                    buttons.push_back(child);
+                    objects.push_back(nullptr);
+                    shown.push_back(false);
+                }
+            }
+        }
+        std::string seen;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            // A button shown or hidden (Keep) may have become one the keypad
+            // scans, or ceased to be: its object is asked for anew.
+            const bool visible = IsWindowVisible(buttons[i]) != FALSE;
+            if (visible != shown[i] && objects[i]) {
+                objects[i]->Release();
+                objects[i] = nullptr;
+            }
+            shown[i] = visible;
+            if (!visible || !hot(buttons[i], objects[i]))
+                continue;
+            BSTR name = nullptr;
+            objects[i]->get_accName(self(), &name);
+            seen += (seen.empty() ? "" : "|") + narrow(name ? name : L"");
+            SysFreeString(name);
+        }
+        if (seen.empty())
+            seen = "-";
+        if (seen != last) {
+            printf("hot buttons=%s\n", seen.c_str());
+            fflush(stdout);
+            last = seen;
+        }
+        Sleep(20);
+    }
+    letGo();
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
 {
     if (argc != 3) {
-        puts("err usage: keys KEYPAD | press KEY | watch KEYPAD");
+        puts("err usage: keys KEYPAD | press KEY | watch KEYPAD | watchbox KEYPAD");
         return 2;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
@@ -200,6 +293,8 @@ int wmain(int argc, wchar_t **argv)
         result = pressKey(window);
     else if (command == L"watch")
         result = watchHighlight(window);
+    else if (command == L"watchbox")
+        result = watchBoxHighlight(window);
     else
         puts("err unknown command");
     fflush(stdout);

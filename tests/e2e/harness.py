@@ -71,6 +71,12 @@ KEY = {
     "minimize": 24, "close": 25, "about": 26, "right": 27,
 }
 
+def row_of(name):
+    """The keys of the row of a key, by index: the scan highlights a row, then a key."""
+    row = KEY[name] % 4
+    return frozenset(column * 4 + row for column in range(7))
+
+
 # What assistive programs call each key (its window's text), in index order.
 KEY_NAMES = ["Escape", "Backspace", "Delete", "Enter", "7", "4", "1", "0", "8", "5", "2",
              "Space", "9", "6", "3", "Decimal", "Multiply", "Subtract", "Tab", "Left",
@@ -302,6 +308,11 @@ class Probe:
         """Sends a message and waits until it has been handled; returns its result."""
         return int(self.ask(f"send {hwnd:x} {message:x} {wparam:x} {lparam:x}"), 16)
 
+    def work_area(self, hwnd):
+        """(left, top, right, bottom) of the work area of the monitor the window is on."""
+        fields = parse_fields(self.ask(f"workarea {hwnd:x}"))
+        return tuple(int(fields[k]) for k in ("left", "top", "right", "bottom"))
+
     def keyboard_settings(self):
         """The system's keyboard delay (0 to 3) and speed (0 to 31)."""
         fields = parse_fields(self.ask("keyboard"))
@@ -314,6 +325,11 @@ class Probe:
             return None
         data = fields["data"]
         return int(fields["type"]), b"" if data == "-" else bytes.fromhex(data)
+
+    def stored_dword(self, name):
+        """A REG_DWORD beside the saved position (a stored choice), or None when missing."""
+        fields = parse_fields(self.ask(f"reg-dword {name}"))
+        return int(fields["data"]) if fields.get("value") == "1" else None
 
     def delete_saved_position(self):
         self.ask("reg-delete")
@@ -647,10 +663,77 @@ class Keypad:
         return wait_until(lambda: [w for w in self.probe.owned(self.hwnd)
                                    if self.probe.info(w)["visible"]], "the About box")[0]
 
+    def settings_box(self):
+        """The keypad's Settings box once it is on the screen."""
+        def shown():
+            return [w for w in self.probe.owned(self.hwnd)
+                    if self.probe.info(w)["visible"] and self.probe.info(w)["title"] == "Settings"]
+        return wait_until(shown, "the Settings box")[0]
+
+    def box_button(self, box, text=None, command=None):
+        """A button of a box, by its text (the start of it: a rest's countdown follows
+        it) or, where texts repeat, by its command, which is its control id."""
+        for child in self.probe.children(box):
+            info = self.probe.info(child)
+            if info["class"].lower() != "button":
+                continue
+            if command is not None and info["id"] == command:
+                return child
+            if text is not None and self.probe.text(child).startswith(text):
+                return child
+        raise AssertionError(f"no button {text or hex(command)!r} in the box")
+
     def close(self):
         """Closes the keypad as its window menu does, and returns the exit code."""
         self.probe.post(self.hwnd, WM_CLOSE)
         return self.process.wait_for_exit()
+
+
+class HighlightWatch:
+    """The assistive client's watch (tests/e2e/accessibility_client.cpp): what it
+    last saw hot-tracked, the keys by index, or with box the buttons of the box
+    the keypad shows, by name."""
+
+    def __init__(self, keypad, on_cleanup, box=False):
+        self.process = subprocess.Popen(
+            ["wine", str(BIN_DIR / "e2e_accessibility_client.exe"), "watchbox" if box else "watch",
+             f"{keypad.hwnd:x}"],
+            env=wine_environment(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True, encoding="utf-8", errors="replace")
+        on_cleanup(self.end)
+        self.prefix = "hot buttons=" if box else "hot keys="
+        self.parse = (lambda seen: seen.split("|")) if box else (
+            lambda seen: map(int, seen.split(",")))
+        self.lines = queue.Queue()
+        self.seen = None
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def _take(self):
+        while True:
+            try:
+                line = self.lines.get_nowait()
+            except queue.Empty:
+                return
+            if line.startswith(self.prefix):
+                seen = line[len(self.prefix):]
+                self.seen = frozenset() if seen == "-" else frozenset(self.parse(seen))
+
+    def wait_for(self, expected, what):
+        def highlighted():
+            self._take()
+            return self.seen == frozenset(expected)
+        wait_until(highlighted, lambda: f"{what} highlighted; the client sees {self.seen}",
+                   timeout=2 * TIMEOUT, interval=0.01)
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
 
 
 class KeypadTestCase(unittest.TestCase):

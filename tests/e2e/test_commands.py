@@ -13,8 +13,8 @@ ABOUT_BOXES = {
 }
 
 
-# "Size 2x" under "Size 3x", the three ways to type and the two submenus.
-SIZE_2X_FROM_THE_BOTTOM = 7
+# "Size 2x" over "Size 3x", the Switch and Place submenus and "Settings...".
+SIZE_2X_FROM_THE_BOTTOM = 5
 
 
 class CommandKeysTest(KeypadTestCase):

@@ -5,67 +5,17 @@ process follows the scan's highlight through the accessibility interfaces, as
 a screen reader or switch software does (tests/e2e/accessibility_client.cpp).
 """
 
-import queue
 import re
-import subprocess
-import threading
 import time
 import unittest
 
-from harness import (BIN_DIR, BUILDS, IDOK, KEY, TIMEOUT, VK, WM_COMMAND, WM_SYSCOMMAND,
+from harness import (BUILDS, IDOK, KEY, VK, WM_COMMAND, WM_SYSCOMMAND, HighlightWatch,
                      KeypadTestCase, give_x_focus, key_at, let_clock_run, move_pointer,
-                     press_keyboard_key, wait_until, wine_environment, xdotool)
+                     press_keyboard_key, row_of, wait_until, xdotool)
 
 TYPE_BY_CLICKING, TYPE_BY_RESTING, SCAN_WITH_A_SWITCH = 0x0050, 0x0060, 0x0070
 SCAN_STEP_1_5_S, SCAN_STEP_2_S = 0x0230, 0x0240
 REST_SECONDS = 1.0  # the rest time a keypad starts with
-
-
-def row_of(name):
-    """The keys of the row of a key, by index: the scan highlights a row, then a key."""
-    row = KEY[name] % 4
-    return frozenset(column * 4 + row for column in range(7))
-
-
-class HighlightWatch:
-    """The assistive client's watch: what it last saw hot-tracked, as key indices."""
-
-    def __init__(self, keypad, on_cleanup):
-        self.process = subprocess.Popen(
-            ["wine", str(BIN_DIR / "e2e_accessibility_client.exe"), "watch", f"{keypad.hwnd:x}"],
-            env=wine_environment(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL, text=True)
-        on_cleanup(self.end)
-        self.lines = queue.Queue()
-        self.seen = None
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.strip())
-
-    def _take(self):
-        while True:
-            try:
-                line = self.lines.get_nowait()
-            except queue.Empty:
-                return
-            if line.startswith("hot keys="):
-                keys = line.partition("=")[2]
-                self.seen = frozenset() if keys == "-" else frozenset(map(int, keys.split(",")))
-
-    def wait_for(self, keys, what):
-        def highlighted():
-            self._take()
-            return self.seen == keys
-        wait_until(highlighted, lambda: f"{what} highlighted; the client sees {self.seen}",
-                   timeout=2 * TIMEOUT, interval=0.01)
-
-    def end(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        self.process.stdout.close()
 
 
 class WithoutClickingTest(KeypadTestCase):

@@ -200,6 +200,22 @@ std::string registryGet()
            " data=" + hexBytes(std::string(reinterpret_cast<const char *>(data), length));
 }
 
+// A REG_DWORD beside the position: a choice of the window menu or the Settings box.
+std::string registryDword(const char *name)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "ok value=0";
+    DWORD data = 0, type = 0, length = sizeof data;
+    const std::wstring value = widen(name);
+    LONG result = RegQueryValueExW(key, value.c_str(), nullptr, &type,
+                                   reinterpret_cast<BYTE *>(&data), &length);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_DWORD)
+        return "ok value=0";
+    return "ok value=1 data=" + std::to_string(data);
+}
+
 std::string registryDelete()
 {
     LONG result = RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velicor");
@@ -256,6 +272,17 @@ std::string run(char *line)
             return "err send";
         return "ok " + hex(result);
     }
+    if (name == "workarea" && args.size() == 1) {
+        // The work area of the monitor a window stands on.
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoW(MonitorFromWindow(parseWindow(args[0]), MONITOR_DEFAULTTONEAREST),
+                             &monitor))
+            return "err monitor";
+        const RECT &work = monitor.rcWork;
+        return "ok left=" + std::to_string(work.left) + " top=" + std::to_string(work.top) +
+               " right=" + std::to_string(work.right) + " bottom=" + std::to_string(work.bottom);
+    }
     if (name == "keyboard") {
         // The settings a held key repeats by, as every program of the prefix reads them.
         UINT delay = 0;
@@ -267,6 +294,8 @@ std::string run(char *line)
     }
     if (name == "reg-get")
         return registryGet();
+    if (name == "reg-dword" && args.size() == 1)
+        return registryDword(args[0]);
     if (name == "reg-delete")
         return registryDelete();
     return "err unknown " + name;

@@ -11,6 +11,7 @@
 #include "app/animation_clock.h"
 #include "input/typing_modes.h"
 #include "keys/app_instance.h"
+#include "keys/key_table.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct Control {
 };
 
 constexpr DWORD OK_STYLE = BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP | WS_CHILD | WS_VISIBLE;
+constexpr DWORD SETTINGS_STYLE = BS_PUSHBUTTON | WS_TABSTOP | WS_CHILD | WS_VISIBLE;
 constexpr DWORD NAME_STYLE = SS_LEFT | SS_NOPREFIX | WS_GROUP | WS_CHILD | WS_VISIBLE;
 constexpr DWORD TEXT_STYLE = SS_LEFT | WS_GROUP | WS_CHILD | WS_VISIBLE;
 constexpr DWORD ICON_STYLE = SS_ICON | WS_CHILD | WS_VISIBLE;
@@ -46,7 +48,8 @@ const AboutLayout EXPECTED = {L"About",
                               {{0x82, 2, L"", IDI_APP, ICON_STYLE, 14, 9, 16, 16},
                                {0x82, 0xFFFF, L"Orvix Version 1.0", 0, NAME_STYLE, 49, 10, 119, 8},
                                {0x82, 0xFFFF, COPYRIGHT, 0, TEXT_STYLE, 49, 20, 119, 8},
-                               {0x80, IDOK, L"OK", 0, OK_STYLE, 195, 6, 30, 11}}};
+                               {0x80, IDOK, L"OK", 0, OK_STYLE, 195, 6, 30, 11},
+                               {0x80, IDC_ABOUT_SETTINGS, L"Settings", 0, SETTINGS_STYLE, 195, 21, 30, 11}}};
 #else
 const AboutLayout EXPECTED = {
     L"About Orvane",
@@ -55,6 +58,7 @@ const AboutLayout EXPECTED = {
     179,
     96,
     {{0x80, IDOK, L"OK", 0, OK_STYLE, 140, 15, 30, 11},
+     {0x80, IDC_ABOUT_SETTINGS, L"Settings", 0, SETTINGS_STYLE, 140, 30, 30, 11},
      {0x82, 0xFFFF, L"Orvane ver 1.4", 0, NAME_STYLE, 35, 5, 101, 8},
      {0x82, 0xFFFF, COPYRIGHT, 0, TEXT_STYLE, 35, 17, 101, 8},
      {0x82, 0xFFFF, L"www.velicor.example", 0, TEXT_STYLE, 35, 29, 100, 8},
@@ -146,14 +150,25 @@ TEST(AboutBox, ShowsTheTemplateWithTheFocusOnOk)
         EXPECT_EQ(GetWindowLongPtrW(dialog, GWL_STYLE) & (WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
                   LONG_PTR(WS_CAPTION | WS_SYSMENU | DS_MODALFRAME));
 
-        // The client area is the template's size in dialog units.
+        // The client area is the template's size in dialog units, or larger where
+        // its two buttons need it: each at least as large as a key, and whole.
         RECT units = {0, 0, EXPECTED.cx, EXPECTED.cy};
         MapDialogRect(dialog, &units);
         RECT client;
         GetClientRect(dialog, &client);
-        EXPECT_EQ(client.right, units.right);
-        EXPECT_EQ(client.bottom, units.bottom);
+        EXPECT_GE(client.right, units.right);
+        EXPECT_GE(client.bottom, units.bottom);
         EXPECT_GT(units.right, EXPECTED.cx); // a dialog unit is more than a pixel here
+        for (int id : {IDOK, IDC_ABOUT_SETTINGS}) {
+            SCOPED_TRACE(testing::Message() << "button " << id);
+            RECT button;
+            GetWindowRect(GetDlgItem(dialog, id), &button);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&button), 2);
+            EXPECT_GE(button.right - button.left, KEY_SIZE);
+            EXPECT_GE(button.bottom - button.top, KEY_SIZE);
+            RECT inside;
+            EXPECT_TRUE(IntersectRect(&inside, &button, &client) && EqualRect(&inside, &button));
+        }
 
         size_t index = 0;
         for (HWND child = GetWindow(dialog, GW_CHILD); child;
@@ -188,7 +203,8 @@ TEST(AboutBox, ShowsTheTemplateWithTheFocusOnOk)
     EXPECT_FALSE(watcher.timedOut());
 }
 
-// OK ends with 1; Cancel, Close and Escape with 2; other commands leave it open.
+// OK ends with 1; Cancel, Close and Escape with 2; Settings with its own
+// number, for the Settings box to open; other commands leave it open.
 TEST(AboutBox, EndsWithTheCommandThatClosedIt)
 {
     appInstance = GetModuleHandleW(nullptr);
@@ -204,6 +220,7 @@ TEST(AboutBox, EndsWithTheCommandThatClosedIt)
         {"system menu Close", WM_SYSCOMMAND, SC_CLOSE, false, IDCANCEL},
         {"Escape", WM_KEYDOWN, VK_ESCAPE, true, IDCANCEL},
         {"Return", WM_KEYDOWN, VK_RETURN, true, IDOK},
+        {"Settings", WM_COMMAND, IDC_ABOUT_SETTINGS, false, IDC_ABOUT_SETTINGS},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -212,7 +229,7 @@ TEST(AboutBox, EndsWithTheCommandThatClosedIt)
         DialogWatcher watcher([&](HWND dialog) {
             // First an unknown command, which must leave the box open.
             if (calls++ == 0) {
-                PostMessageW(dialog, WM_COMMAND, 3, 0);
+                PostMessageW(dialog, WM_COMMAND, 7, 0);
                 return false;
             }
             openAfterOtherCommand = IsWindowVisible(dialog) != FALSE;

@@ -110,24 +110,29 @@ TEST_F(KeyWindows, ButtonMessagesPressAndReleaseTheKey)
     struct Row {
         UINT index;
         UINT message;
+        bool pressedFirst; // the key's own button-down came before
         UINT anim, steps;
         UINT wantAnim, wantSteps;
     } rows[] = {
-        {4, WM_LBUTTONDOWN, ANIM_IDLE, 0, ANIM_PRESSED, 5},
-        {4, WM_LBUTTONDOWN, ANIM_HOVERED, 0, ANIM_PRESSED, 5},
-        {9, WM_LBUTTONDOWN, ANIM_RELEASED, 2, ANIM_PRESSED, 5},
-        {9, WM_LBUTTONDOWN, ANIM_PRESSED, 1, ANIM_PRESSED, 5},
-        {4, WM_LBUTTONUP, ANIM_PRESSED, 3, ANIM_RELEASED, 5},
-        {9, WM_LBUTTONUP, ANIM_HOVERED, 0, ANIM_RELEASED, 5},
-        {9, WM_LBUTTONUP, ANIM_IDLE, 0, ANIM_RELEASED, 5},
-        {4, WM_RBUTTONDOWN, ANIM_HOVERED, 0, ANIM_HOVERED, 0},
-        {4, WM_RBUTTONUP, ANIM_PRESSED, 2, ANIM_PRESSED, 2},
-        {9, WM_MBUTTONDOWN, ANIM_IDLE, 0, ANIM_IDLE, 0},
+        {4, WM_LBUTTONDOWN, false, ANIM_IDLE, 0, ANIM_PRESSED, 5},
+        {4, WM_LBUTTONDOWN, false, ANIM_HOVERED, 0, ANIM_PRESSED, 5},
+        {9, WM_LBUTTONDOWN, false, ANIM_RELEASED, 2, ANIM_PRESSED, 5},
+        {9, WM_LBUTTONDOWN, false, ANIM_PRESSED, 1, ANIM_PRESSED, 5},
+        {4, WM_LBUTTONUP, true, ANIM_PRESSED, 3, ANIM_RELEASED, 5},
+        {9, WM_LBUTTONUP, true, ANIM_HOVERED, 0, ANIM_RELEASED, 5},
+        {9, WM_LBUTTONUP, true, ANIM_IDLE, 0, ANIM_RELEASED, 5},
+        // A release alone, its press taken by a menu: nothing happens.
+        {9, WM_LBUTTONUP, false, ANIM_HOVERED, 0, ANIM_HOVERED, 0},
+        {4, WM_RBUTTONDOWN, false, ANIM_HOVERED, 0, ANIM_HOVERED, 0},
+        {4, WM_RBUTTONUP, false, ANIM_PRESSED, 2, ANIM_PRESSED, 2},
+        {9, WM_MBUTTONDOWN, false, ANIM_IDLE, 0, ANIM_IDLE, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "key " << row.index << " message 0x" << std::hex
                                         << row.message << " anim " << row.anim);
         KeyEntry &key = keyTable[row.index];
+        if (row.pressedFirst)
+            SendMessageW(key.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
         key.anim = row.anim;
         key.animSteps = row.steps;
         SendMessageW(key.window, row.message, row.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
@@ -139,6 +144,10 @@ TEST_F(KeyWindows, ButtonMessagesPressAndReleaseTheKey)
                 EXPECT_EQ(keyTable[other].anim, UINT(ANIM_IDLE)) << "key " << other;
             }
         }
+        key.anim = ANIM_IDLE;
+        key.animSteps = 0;
+        if (row.message == WM_LBUTTONDOWN) // its release, so no press is left over
+            SendMessageW(key.window, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
         key.anim = ANIM_IDLE;
         key.animSteps = 0;
     }
@@ -463,6 +472,7 @@ struct ForeignMessage {
 // goes out first and once, and the keypad closes only after it.
 TEST_F(KeyWindows, WhatAnotherThreadSendsDuringAClickRunsAfterIt)
 {
+    const ForeignMessage buttonDown = {true, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15)};
     const ForeignMessage buttonUp = {true, WM_LBUTTONUP, 0, MAKELPARAM(15, 15)};
     const ForeignMessage exitCommand = {false, WM_COMMAND, MAINCMD_EXIT, 0};
     const struct Row {
@@ -471,8 +481,8 @@ TEST_F(KeyWindows, WhatAnotherThreadSendsDuringAClickRunsAfterIt)
         std::vector<ForeignMessage> messages;
         std::vector<WPARAM> typed;
     } rows[] = {
-        {"button-up and exit, sent", false, {buttonUp, exitCommand}, {'7', '8'}},
-        {"button-up and exit, notified", true, {buttonUp, exitCommand}, {'7', '8'}},
+        {"a click and exit, sent", false, {buttonDown, buttonUp, exitCommand}, {'7', '8'}},
+        {"a click and exit, notified", true, {buttonDown, buttonUp, exitCommand}, {'7', '8'}},
         {"close, sent", false, {{false, WM_CLOSE, 0, 0}}, {'7'}},
         {"the window menu's close, notified", true, {{false, WM_SYSCOMMAND, SC_CLOSE, 0}}, {'7'}},
     };
@@ -484,6 +494,8 @@ TEST_F(KeyWindows, WhatAnotherThreadSendsDuringAClickRunsAfterIt)
         makeKeypad();
         restoreKeypad();
         stopClock();
+        // The 7's button went down before: the click watched is its release.
+        SendMessageW(keyTable[4].window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
         ASSERT_TRUE(bringToFront(front));
         targetWindow = behind;
         received.clear();
@@ -687,7 +699,7 @@ TEST(Keystroke, IsOnePressAndOneReleaseOfTheLowByte)
             EXPECT_EQ(records[i].ki.wScan, 0);
             EXPECT_EQ(records[i].ki.dwFlags, i == 0 ? 0u : DWORD(KEYEVENTF_KEYUP));
             EXPECT_EQ(records[i].ki.time, 0u);
-            EXPECT_EQ(records[i].ki.dwExtraInfo, 0u);
+            EXPECT_EQ(records[i].ki.dwExtraInfo, KEYPAD_KEYSTROKE_TAG) << "not tagged as the keypad's own";
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "keypad_fixture.h"
 
+#include <oleacc.h>
+
 #include <cstdio>
 #include <string>
 
@@ -234,6 +236,27 @@ std::vector<BYTE> maskedPosition(INT32 left, INT32 top)
             BYTE(t), BYTE(t >> 8), BYTE(t >> 16), BYTE(t >> 24)};
 }
 
+bool reportsHotTracked(HWND window)
+{
+    // Spelled out: MinGW-w64's import libraries give IID_IAccessible wrong data.
+    const IID accessible = {
+        0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+    IAccessible *object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, accessible,
+                                          reinterpret_cast<void **>(&object))))
+        return false;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT state;
+    VariantInit(&state);
+    const bool hot = SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4 &&
+                     (state.lVal & STATE_SYSTEM_HOTTRACKED);
+    object->Release();
+    return hot;
+}
+
 HWND findThreadDialog()
 {
     HWND found = nullptr;
@@ -365,6 +388,7 @@ void KeypadTest::TearDown()
     typingMode = TYPING_CLICK;
     restTimeMs = DEFAULT_REST_MS;
     scanStepMs = DEFAULT_SCAN_STEP_MS;
+    switchChoice = SWITCH_SPACE;
     // The next test of this process registers them again.
     UnregisterClassW(KEY_CLASS_NAME, appInstance);
     UnregisterClassW(KEYPAD_CLASS_NAME, appInstance);

@@ -68,6 +68,10 @@ class DialogWatcher {
 
 HWND findThreadDialog();
 
+// Whether the window's accessible object says it is hot-tracked, as the scan's
+// highlight makes keys and a box's buttons say (the thread must be in a COM apartment).
+bool reportsHotTracked(HWND window);
+
 // The end-to-end tests' key recorder as another program: a top-level window of
 // a process of its own that logs every key it receives. Ended with the object.
 class RecorderProcess {

@@ -360,6 +360,47 @@ TEST_F(KeypadWindow, CommandsRouteToAboutBoxAndExit)
     }
 }
 
+// What the window menu's test sees from inside the menu's loop.
+struct MenuWatch {
+    HWND other;       // brought to the front once the menu shows
+    bool switched;    // it was
+    bool timedOut;    // the menu was still open at the end, and was ended
+    DWORD deadline;
+} menuWatch;
+
+void CALLBACK watchMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menuWatch.switched && menu && IsWindowVisible(menu)) {
+        SetForegroundWindow(menuWatch.other);
+        menuWatch.switched = true;
+    } else if (static_cast<LONG>(GetTickCount() - menuWatch.deadline) > 0 && !menuWatch.timedOut) {
+        menuWatch.timedOut = true;
+        EndMenu();
+    }
+}
+
+// The window menu, shown while another program is in front, closes when a
+// window comes to the front: Windows does not close such a menu on a click
+// elsewhere, and Esc goes to the application.
+TEST_F(KeypadWindow, TheWindowMenuClosesWhenAnotherWindowComesToTheFront)
+{
+    makeKeypad();
+    restoreKeypad();
+    RecorderProcess first(L"Menu First", 600, 500);
+    RecorderProcess second(L"Menu Second", 900, 500);
+    ASSERT_TRUE(first.window && second.window);
+    ASSERT_TRUE(bringToFront(first.window));
+    menuWatch = {second.window, false, false, GetTickCount() + 5000};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, watchMenu);
+    const POINT at = screenPoint(62, 77); // the body
+    showWindowMenu(keypad, MAKELPARAM(at.x, at.y));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(menuWatch.switched) << "the menu never showed";
+    EXPECT_FALSE(menuWatch.timedOut) << "the menu stayed open with another window in front";
+    EXPECT_TRUE(pumpUntil([&] { return GetForegroundWindow() == second.window; }));
+}
+
 // Log-off: the session ends the process after WM_ENDSESSION, so the message stores
 // what the destruction would have stored; a cancelled end stores nothing.
 TEST_F(KeypadWindow, EndingTheSessionStoresThePositionAsClosingWould)

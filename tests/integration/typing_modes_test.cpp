@@ -12,6 +12,7 @@
 
 #include "keypad_fixture.h"
 
+#include "app/about_box.h"
 #include "app/saved_position.h"
 #include "input/key_press.h"
 #include "input/key_windows.h"
@@ -28,9 +29,8 @@
 namespace {
 
 constexpr UINT SEVEN = 4;
+constexpr UINT FOUR = 5;
 
-const IID ACCESSIBLE_IID = {
-    0x618736E0, 0x3C3D, 0x11CF, {0x81, 0x0C, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 class TypingModes : public KeypadTest {
   protected:
@@ -91,15 +91,16 @@ TEST_F(TypingModes, RestingOnAKeyTypesItOnce)
     SetCursorPos(1200, 1000);
 }
 
-// Space on the keyboard, through X, into the window of this title, which gets
-// the X focus first as a window manager would give it: a press, or with action
-// "keydown" or "keyup" half of one. Its effect is what the caller waits for:
-// Wine does not signal a Linux program's end.
-void pressSpaceThroughX(const wchar_t *title, const wchar_t *action = L"key")
+// A key on the keyboard (Space by default), through X, into the window of this
+// title, which gets the X focus first as a window manager would give it: a
+// press, or with action "keydown" or "keyup" half of one. Its effect is what
+// the caller waits for: Wine does not signal a Linux program's end.
+void pressSpaceThroughX(const wchar_t *title, const wchar_t *action = L"key",
+                        const wchar_t *key = L"space")
 {
     wchar_t command[200];
-    wsprintfW(command, L"/usr/bin/xdotool search --name \"^%s$\" windowfocus --sync %s space",
-              title, action);
+    wsprintfW(command, L"/usr/bin/xdotool search --name \"^%s$\" windowfocus --sync %s %s",
+              title, action, key);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -248,20 +249,8 @@ std::vector<UINT> hotTracked()
 {
     std::vector<UINT> keys;
     for (UINT i = 0; i < KEY_COUNT; ++i) {
-        IAccessible *object = nullptr;
-        if (FAILED(AccessibleObjectFromWindow(keyTable[i].window, OBJID_CLIENT, ACCESSIBLE_IID,
-                                              reinterpret_cast<void **>(&object))))
-            continue;
-        VARIANT self;
-        VariantInit(&self);
-        self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
-        VARIANT state;
-        VariantInit(&state);
-        if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4 &&
-            (state.lVal & STATE_SYSTEM_HOTTRACKED))
+        if (reportsHotTracked(keyTable[i].window))
             keys.push_back(i);
-        object->Release();
     }
     return keys;
 }
@@ -314,32 +303,37 @@ TEST_F(TypingModes, AssistiveProgramsFollowTheHighlight)
 }
 
 // The switch brings a minimized keypad back without making it active, and
-// starts the scan; with the About box open it closes the box as OK would.
-TEST_F(TypingModes, TheSwitchRestoresTheKeypadAndClosesTheAboutBox)
+// starts the scan; with the About box open it scans the box's buttons instead
+// of the keys, and picks OK as a click would.
+TEST_F(TypingModes, TheSwitchRestoresTheKeypadAndWorksTheAboutBox)
 {
     makeKeypad(SW_SHOWMINNOACTIVE);
     ASSERT_TRUE(IsIconic(keypad));
     choose(TYPECMD_SCAN);
     EXPECT_FALSE(keyMarks[0].highlighted) << "a scan on a minimized keypad";
-    SendMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_SPACE_DOWN, 0);
-    SendMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_SPACE_UP, 0);
+    SendMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_KEY, VK_SPACE);
     EXPECT_FALSE(IsIconic(keypad));
     EXPECT_NE(GetForegroundWindow(), keypad) << "the switch activated the keypad";
     EXPECT_TRUE(keyMarks[0].highlighted && keyMarks[SEVEN].highlighted) << "no scan from row 0";
 
-    bool sent = false;
-    DialogWatcher watcher([&](HWND) {
-        if (!sent) { // the Space as the hook posts it: down, then up
-            PostMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_SPACE_DOWN, 0);
-            PostMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_SPACE_UP, 0);
-            sent = true;
+    // The presses as the hook posts them: the row, then OK, the first of it.
+    int presses = 0;
+    bool keysMarked = false;
+    DialogWatcher watcher([&](HWND box) {
+        keysMarked = keysMarked || highlightedKeys() != 0;
+        HWND ok = GetDlgItem(box, IDOK);
+        if ((presses == 0 && boxHighlightedRow() == 0) ||
+            (presses == 1 && boxHighlightedButton() == ok)) {
+            PostMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_KEY, VK_SPACE);
+            ++presses;
         }
         return false; // watched on: a box still open at the end is cancelled, and fails
     });
-    SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
-    EXPECT_TRUE(watcher.sawDialog());
-    EXPECT_FALSE(watcher.timedOut()) << "the switch did not close the About box";
-    EXPECT_TRUE(keyMarks[SEVEN].highlighted) << "the switch that closed the box moved the scan";
+    EXPECT_EQ(showAboutBox(keypad), INT_PTR(IDOK)) << "the scan did not press OK";
+    EXPECT_FALSE(watcher.timedOut());
+    EXPECT_EQ(presses, 2);
+    EXPECT_FALSE(keysMarked) << "the keys kept a highlight under the box";
+    EXPECT_TRUE(keyMarks[0].highlighted) << "the keys' scan did not start again at the first row";
 }
 
 // Every choice is stored as it is made and read at start in the full build;
@@ -360,6 +354,9 @@ TEST_F(TypingModes, ChoicesAreStoredAndReadBackOnlyInTheFullBuild)
         {L"RestTime", RESTCMD_500 + 0x20, &restTimeMs, 1500},
         {L"ScanStep", SCANCMD_500 + 0x10, &scanStepMs, 750},
         {L"ScanStep", SCANCMD_500 + 0x40, &scanStepMs, 2000},
+        {L"Switch", SWITCHCMD_SPACE + 0x30, &switchChoice, SWITCH_TWO},
+        {L"Switch", SWITCHCMD_SPACE + 0x20, &switchChoice, SWITCH_INSERT},
+        {L"Switch", SWITCHCMD_SPACE, &switchChoice, SWITCH_SPACE},
     };
     for (const Choice &choice : choices) {
         SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << choice.command);
@@ -422,6 +419,11 @@ TEST_F(TypingModes, AnythingElseStoredMeansTheDefault)
         {L"ScanStep", REG_DWORD, {0xED, 0x02, 0, 0}, &scanStepMs, 1000, 1000}, // 749 ms
         {L"ScanStep", REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}, &scanStepMs, 1000, 1000},
         {L"ScanStep", REG_EXPAND_SZ, {'7', 0, '5', 0, '0', 0, 0, 0}, &scanStepMs, 1000, 1000},
+        {L"Switch", REG_DWORD, {1, 0, 0, 0}, &switchChoice, SWITCH_ENTER, SWITCH_SPACE},
+        {L"Switch", REG_DWORD, {3, 0, 0, 0}, &switchChoice, SWITCH_TWO, SWITCH_SPACE},
+        {L"Switch", REG_DWORD, {4, 0, 0, 0}, &switchChoice, SWITCH_SPACE, SWITCH_SPACE},
+        {L"Switch", REG_DWORD, {0x0D, 0, 0, 0}, &switchChoice, SWITCH_SPACE, SWITCH_SPACE},
+        {L"Switch", REG_BINARY, {2, 0, 0, 0}, &switchChoice, SWITCH_SPACE, SWITCH_SPACE},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "row " << (&row - rows));
@@ -432,6 +434,173 @@ TEST_F(TypingModes, AnythingElseStoredMeansTheDefault)
         destroyKeypad();
         deletePositionKey();
     }
+}
+
+// The switch chosen: Enter, and Space types again; or two switches, Space
+// stepping on and Enter picking, with no step by itself.
+TEST_F(TypingModes, TheSwitchIsTheKeyChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Switch Choice"));
+    choose(SWITCHCMD_SPACE + 0x10); // Enter
+    choose(TYPECMD_SCAN);
+    pressSpaceThroughX(L"Switch Choice", L"key", L"Return");
+    ASSERT_TRUE(pumpUntil([] { return highlightedKeys() == 1; })) << "Enter picked no row";
+    pressSpaceThroughX(L"Switch Choice");
+    ASSERT_TRUE(recorder->waitForKeys(1)) << "Space, no switch now, did not arrive";
+    EXPECT_EQ(recorder->keysDown(), std::vector<UINT>{VK_SPACE});
+
+    choose(SWITCHCMD_SPACE + 0x30); // two switches
+    ASSERT_TRUE(keyMarks[0].highlighted && keyMarks[SEVEN].highlighted) << "row 0 first";
+    pumpUntil([] { return false; }, 2 * DEFAULT_SCAN_STEP_MS);
+    EXPECT_TRUE(keyMarks[0].highlighted) << "the scan stepped by itself";
+    pressSpaceThroughX(L"Switch Choice");
+    ASSERT_TRUE(pumpUntil([] { return keyMarks[1].highlighted && !keyMarks[0].highlighted; }))
+        << "Space did not step to row 1";
+    pressSpaceThroughX(L"Switch Choice", L"key", L"Return");
+    ASSERT_TRUE(pumpUntil([] { return highlightedKeys() == 1 && keyMarks[1].highlighted; }))
+        << "Enter did not pick row 1";
+    pressSpaceThroughX(L"Switch Choice");
+    ASSERT_TRUE(pumpUntil([] { return highlightedKeys() == 1 && keyMarks[FOUR].highlighted; }))
+        << "Space did not step to 4";
+    pressSpaceThroughX(L"Switch Choice", L"key", L"Return");
+    ASSERT_TRUE(recorder->waitForKeys(2)) << "Enter did not pick 4";
+    EXPECT_EQ(recorder->keysDown(), (std::vector<UINT>{VK_SPACE, '4'}))
+        << "a switch reached the application";
+}
+
+// Switch software that sends its key (a joystick mapper, another assistive
+// program) drives the scan; only the keypad's own keystrokes pass the hook.
+TEST_F(TypingModes, ASwitchSentByAnotherProgramDrivesTheScan)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Sent Switch"));
+    choose(TYPECMD_SCAN);
+    INPUT space[2] = {};
+    for (INPUT &record : space) {
+        record.type = INPUT_KEYBOARD;
+        record.ki.wVk = VK_SPACE;
+        record.ki.wScan = 0x39;
+    }
+    space[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, space, sizeof(INPUT)), 2u);
+    EXPECT_TRUE(pumpUntil([] { return highlightedKeys() == 1; })) << "the sent Space picked no row";
+    PostMessageW(keyTable[11].window, KEYMSG_PRESS, 0, 0); // the keypad's own Space key
+    ASSERT_TRUE(recorder->waitForKeys(1)) << "the keypad's Space key did not type";
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(recorder->keysDown(), std::vector<UINT>{VK_SPACE});
+}
+
+// The system may drop the hook at any moment: a release it did not see leaves
+// no switch stuck down, and a release whose press it did not swallow reaches
+// the application that got the press.
+TEST_F(TypingModes, ADroppedHookLeavesNoKeyStuck)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Dropped Hook"));
+    choose(TYPECMD_SCAN);
+    const auto dropAndRelease = [](const wchar_t *action) {
+        dropSwitchHook();
+        EXPECT_TRUE(pumpUntil([] { return !switchHookInstalled(); }, 1000));
+        pressSpaceThroughX(L"Dropped Hook", action);
+        // Back within the renewal, and later than a repeat of the key could come.
+        EXPECT_TRUE(pumpUntil([] { return switchHookInstalled(); }, 2 * SWITCH_HOOK_RENEW_MS));
+    };
+    // Held as the hook went: the next press is a press, and picks.
+    pressSpaceThroughX(L"Dropped Hook", L"keydown");
+    ASSERT_TRUE(pumpUntil([] { return highlightedKeys() == 1; })) << "the switch picked no row";
+    dropAndRelease(L"keyup");
+    pressSpaceThroughX(L"Dropped Hook");
+    ASSERT_TRUE(recorder->waitForKeys(1)) << "the next press was lost";
+    EXPECT_NE(recorder->keysDown().back(), UINT(VK_SPACE)) << "the switch reached the application";
+
+    // Pressed while no hook was in: its release is the application's.
+    const size_t ups = recorder->keysUp().size();
+    dropAndRelease(L"keydown");
+    ASSERT_TRUE(recorder->waitForKeys(2)) << "the press with no hook did not arrive";
+    pressSpaceThroughX(L"Dropped Hook", L"keyup");
+    EXPECT_TRUE(pumpUntil([&] { return recorder->keysUp().size() > ups; }))
+        << "the release was swallowed";
+    EXPECT_EQ(recorder->keysUp().back(), UINT(VK_SPACE));
+}
+
+// However the About box closes, the key beneath the pointer types only once
+// the pointer has left it: the rest under way there was on the box.
+TEST_F(TypingModes, AKeyBeneathAClosedBoxIsSpent)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Box Target"));
+    choose(TYPECMD_REST);
+    pointAtKey(SEVEN);
+    ASSERT_TRUE(pumpUntil([] { return keyMarks[SEVEN].restProgress > 0; }, 2000));
+    DialogWatcher watcher([&](HWND box) {
+        PostMessageW(box, WM_COMMAND, IDOK, 0); // Enter, or a click on OK
+        return true;
+    });
+    SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+    ASSERT_TRUE(watcher.sawDialog());
+    pumpUntil([] { return false; }, 2 * DEFAULT_REST_MS);
+    EXPECT_EQ(recorder->keysDown(), std::vector<UINT>{}) << "the key beneath typed";
+    SetCursorPos(1200, 1000);
+    pumpUntil([] { return false; }, 100);
+    pointAtKey(SEVEN);
+    EXPECT_TRUE(recorder->waitForKeys(1, 3000)) << "no rest once the pointer came back";
+    SetCursorPos(1200, 1000);
+}
+
+// A restored keypad counts a rest from the restore: the time it spent
+// minimized with the pointer where it lies is no rest.
+TEST_F(TypingModes, ARestoreTypesNothingAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Restore Target"));
+    choose(TYPECMD_REST);
+    pointAtKey(SEVEN);
+    ASSERT_TRUE(pumpUntil([] { return keyMarks[SEVEN].restProgress > 0; }, 2000));
+    ShowWindow(keypad, SW_SHOWMINNOACTIVE);
+    pumpUntil([] { return false; }, DEFAULT_REST_MS + 500);
+    ASSERT_TRUE(IsIconic(keypad));
+    SendMessageW(keypad, WM_SYSCOMMAND, SC_RESTORE, 0);
+    const DWORD restored = GetTickCount();
+    ASSERT_TRUE(recorder->waitForKeys(1, 3000)) << "no rest after the restore";
+    EXPECT_GE(GetTickCount() - restored + 16, DEFAULT_REST_MS) << "typed before a whole rest";
+    SetCursorPos(1200, 1000);
+}
+
+// A box that appears under a resting pointer waits for the pointer to leave
+// the button beneath it: the rest was on something else.
+TEST_F(TypingModes, ABoxAppearingUnderThePointerPressesNothingThere)
+{
+    makeKeypad();
+    restoreKeypad();
+    RECT ok = {};
+    {
+        DialogWatcher watcher([&](HWND box) {
+            GetWindowRect(GetDlgItem(box, IDOK), &ok);
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+    }
+    ASSERT_FALSE(IsRectEmpty(&ok));
+    SetCursorPos((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+    choose(TYPECMD_REST);
+    DWORD opened = 0, left = 0;
+    bool leftAndBack = false;
+    DialogWatcher watcher(
+        [&](HWND) {
+            const DWORD now = GetTickCount();
+            if (!opened)
+                opened = now;
+            if (!left && now - opened > 2 * DEFAULT_REST_MS) {
+                SetCursorPos(1200, 1000);
+                left = now;
+            } else if (left && !leftAndBack && now - left > 100) {
+                SetCursorPos((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+                leftAndBack = true;
+            }
+            return false;
+        },
+        6000);
+    SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+    EXPECT_TRUE(leftAndBack) << "OK was pressed by the rest that began before the box";
+    EXPECT_FALSE(watcher.timedOut()) << "no rest on OK once the pointer came back";
+    SetCursorPos(1200, 1000);
 }
 
 } // namespace

@@ -35,15 +35,16 @@ LOADERS = {"LoadLibraryA", "LoadLibraryW", "LoadLibraryExA", "LoadLibraryExW",
            "GetProcAddress", "LdrLoadDll", "CreateProcessA", "CreateProcessW",
            "ShellExecuteW", "WinExec"}
 # The per-monitor DPI functions of Windows 8.1 and 10. The programs run on
-# Windows 10 from version 1607 and ask only their window's own DPI: any other
-# of these would need a later version or do what the manifest already does.
+# Windows 10 from version 1607 and ask only their window's own DPI, and size
+# the Settings box's frame for it (both of 1607): any other of these would
+# need a later version or do what the manifest already does.
 DPI_FUNCTIONS = {"GetDpiForWindow", "GetDpiForSystem", "GetDpiForMonitor",
                  "GetSystemMetricsForDpi", "AdjustWindowRectExForDpi",
                  "SetProcessDpiAwarenessContext", "SetThreadDpiAwarenessContext",
                  "SetProcessDpiAwareness", "EnableNonClientDpiScaling",
                  "GetDpiForShellUIComponent", "GetDpiFromDpiAwarenessContext",
                  "GetAwarenessFromDpiAwarenessContext", "GetWindowDpiAwarenessContext"}
-DPI_IMPORTED = {"GetDpiForWindow"}
+DPI_IMPORTED = {"GetDpiForWindow", "AdjustWindowRectExForDpi"}
 
 
 class Pe:

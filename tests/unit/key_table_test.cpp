@@ -151,7 +151,7 @@ TEST(Keystroke, IsAPressAndAReleaseOfTheVirtualKeyOnly)
         EXPECT_EQ(records[i].ki.wVk, 0x37);
         EXPECT_EQ(records[i].ki.wScan, 0);
         EXPECT_EQ(records[i].ki.time, 0u);
-        EXPECT_EQ(records[i].ki.dwExtraInfo, 0u);
+        EXPECT_EQ(records[i].ki.dwExtraInfo, KEYPAD_KEYSTROKE_TAG) << "not tagged as the keypad's own";
     }
     EXPECT_EQ(records[0].ki.dwFlags, 0u);
     EXPECT_EQ(records[1].ki.dwFlags, static_cast<DWORD>(KEYEVENTF_KEYUP));

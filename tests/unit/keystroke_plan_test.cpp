@@ -61,7 +61,7 @@ TEST(KeystrokePlan, DigitsTypeTheirKeyWhereThePlainKeyGivesTheDigitAndACharacter
                 EXPECT_EQ(records[i].ki.dwFlags, up | KEYEVENTF_UNICODE);
             }
             EXPECT_EQ(records[i].ki.time, 0u);
-            EXPECT_EQ(records[i].ki.dwExtraInfo, 0u);
+            EXPECT_EQ(records[i].ki.dwExtraInfo, KEYPAD_KEYSTROKE_TAG) << "not tagged as the keypad's own";
         }
     }
 }
@@ -121,7 +121,7 @@ TEST(KeystrokePlan, EveryKeyGoesWithItsKeyboardScanCode)
             EXPECT_EQ(records[i].ki.wScan, row.scan);
             EXPECT_EQ(records[i].ki.dwFlags, row.flags | (i == 0 ? 0 : KEYEVENTF_KEYUP));
             EXPECT_EQ(records[i].ki.time, 0u);
-            EXPECT_EQ(records[i].ki.dwExtraInfo, 0u);
+            EXPECT_EQ(records[i].ki.dwExtraInfo, KEYPAD_KEYSTROKE_TAG) << "not tagged as the keypad's own";
         }
     }
 }

@@ -1,12 +1,16 @@
-// The rules of typing without a click: rests that turn into one press, and the
-// scan that a single switch drives.
+// The rules of typing without a click: rests that turn into one press, the
+// scan that one or two switches drive over the keys or a box's rows, and the
+// Keep that a new way of typing waits for.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "input/switch_hook.h"
+#include "keys/confirm_rule.h"
 #include "keys/key_table.h"
 #include "keys/rest_rule.h"
 #include "keys/scan_rule.h"
+#include "keys/typing_choices.h"
 
 namespace {
 
@@ -315,6 +319,187 @@ TEST(ScanRule, StepTimesFollowTheChoice)
         scanAdvance(state, r.secondEnds, r.stepMs);
         EXPECT_EQ(highlighted(state), row(2));
     }
+}
+
+// A box's rows of unequal lengths, numbered row after row: the same rule as
+// the keys', its targets the box's buttons.
+TEST(ScanRule, ABoxsRowsAreScannedAsTheKeysAre)
+{
+    const UINT lengths[] = {3, 0, 1, 2}; // an empty row has no place in the scan
+    const ScanShape shape = rowsScanShape(lengths, 4);
+    ASSERT_EQ(shape.rows, 3u);
+    const auto lit = [](const ScanState &state) {
+        std::vector<UINT> targets;
+        for (UINT i = 0; i < 6; ++i) {
+            if (scanHighlights(state, i))
+                targets.push_back(i);
+        }
+        return targets;
+    };
+    ScanState state = scanWaiting(shape, false);
+    scanStart(state, 0, STEP);
+    EXPECT_EQ(lit(state), (std::vector<UINT>{0, 1, 2}));
+    EXPECT_EQ(scanHighlightedRow(state), 0u);
+    scanAdvance(state, 1500, STEP);
+    EXPECT_EQ(lit(state), std::vector<UINT>{3});
+    scanAdvance(state, 2500, STEP);
+    EXPECT_EQ(lit(state), (std::vector<UINT>{4, 5}));
+    EXPECT_EQ(scanSwitch(state, 2600, STEP), SCAN_NOTHING);
+    EXPECT_EQ(scanHighlightedRow(state), SCAN_NOTHING) << "a button, not the row";
+    EXPECT_EQ(lit(state), std::vector<UINT>{4});
+    scanAdvance(state, 2600 + 1500, STEP);
+    EXPECT_EQ(lit(state), std::vector<UINT>{5});
+    EXPECT_EQ(scanSwitch(state, 4200, STEP), 5u);
+    // Two cycles of three rows, then the pause.
+    ScanState paused = scanWaiting(shape, false);
+    scanStart(paused, 0, STEP);
+    for (DWORD t = 0; t < 7000; t += 30)
+        scanAdvance(paused, t, STEP);
+    EXPECT_TRUE(scanRunning(paused));
+    scanAdvance(paused, 7000, STEP); // 1.5 + 1 + 1 steps a cycle
+    EXPECT_FALSE(scanRunning(paused));
+}
+
+// Two switches: one steps the highlight on, the other picks; nothing moves by
+// itself but the end of a flash, and the rows go round with no pause.
+TEST(ScanRule, TwoSwitchesStepAndPick)
+{
+    ScanState state = scanWaiting(keypadScanShape(), true);
+    scanStart(state, 0, STEP);
+    EXPECT_FALSE(scanAdvance(state, 60000, STEP)) << "stepped by itself";
+    EXPECT_EQ(highlighted(state), row(0));
+    for (UINT step = 1; step <= 9; ++step) {
+        scanStep(state, 60000 + step, STEP);
+        EXPECT_EQ(highlighted(state), row(step % 4)) << "step " << step;
+    }
+    EXPECT_TRUE(scanRunning(state)) << "paused after two cycles of steps";
+    EXPECT_EQ(scanSwitch(state, 70000, STEP), NO_KEY); // row 1 picked: its first key
+    scanStep(state, 70001, STEP);
+    EXPECT_EQ(highlighted(state), std::vector<UINT>{5});
+    EXPECT_EQ(scanSwitch(state, 70002, STEP), 5u);
+    scanStep(state, 70003, STEP); // not heard while the pick flashes
+    EXPECT_TRUE(highlighted(state).empty());
+    EXPECT_TRUE(scanAdvance(state, 70002 + SCAN_FLASH_MS, STEP)) << "the flash did not end";
+    EXPECT_EQ(highlighted(state), row(0));
+    // Fourteen steps along a row: two passes, and back to the rows.
+    scanSwitch(state, 80000, STEP);
+    for (UINT step = 0; step < 14; ++step)
+        scanStep(state, 80001 + step, STEP);
+    EXPECT_EQ(highlighted(state), row(0));
+}
+
+TEST(SwitchKeys, EachChoiceHasItsKeys)
+{
+    const struct Row {
+        UINT choice;
+        UINT step, pick;
+    } rows[] = {
+        {SWITCH_SPACE, VK_SPACE, VK_SPACE},  {SWITCH_ENTER, VK_RETURN, VK_RETURN},
+        {SWITCH_INSERT, VK_INSERT, VK_INSERT}, {SWITCH_TWO, VK_SPACE, VK_RETURN},
+        {7, VK_SPACE, VK_SPACE},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.choice);
+        EXPECT_EQ(switchKeysOf(r.choice).step, r.step);
+        EXPECT_EQ(switchKeysOf(r.choice).pick, r.pick);
+    }
+}
+
+// A switch key down again with no release between: a repeat while it comes
+// within the keyboard's delay, else a new press whose release was lost.
+TEST(SwitchKeys, ARepeatComesWithinTheKeyboardsDelay)
+{
+    EXPECT_TRUE(isSwitchRepeat(1000, 1000, 750));
+    EXPECT_TRUE(isSwitchRepeat(1000, 1750, 750));
+    EXPECT_FALSE(isSwitchRepeat(1000, 1751, 750));
+    EXPECT_FALSE(isSwitchRepeat(1000, 4000, 750));
+    EXPECT_TRUE(isSwitchRepeat(0xFFFFFF00u, 0x100, 750)) << "across the tick count's wrap";
+}
+
+// ---- keeping a new way of typing ----
+
+TEST(ConfirmRule, ANewWayOfTypingOrALiveSwitchNeedsAKeep)
+{
+    const struct Row {
+        UINT keptMode, keptSwitch, mode, switchChoice;
+        bool needed;
+    } rows[] = {
+        {TYPING_REST, SWITCH_SPACE, TYPING_CLICK, SWITCH_SPACE, true},
+        {TYPING_CLICK, SWITCH_SPACE, TYPING_REST, SWITCH_SPACE, true},
+        {TYPING_REST, SWITCH_SPACE, TYPING_SCAN, SWITCH_SPACE, true},
+        {TYPING_SCAN, SWITCH_SPACE, TYPING_SCAN, SWITCH_ENTER, true},
+        {TYPING_SCAN, SWITCH_SPACE, TYPING_SCAN, SWITCH_TWO, true},
+        // A switch chosen while it types nothing is proven once scanning is chosen.
+        {TYPING_CLICK, SWITCH_SPACE, TYPING_CLICK, SWITCH_INSERT, false},
+        {TYPING_REST, SWITCH_ENTER, TYPING_REST, SWITCH_SPACE, false},
+        {TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_ENTER, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
+        EXPECT_EQ(confirmNeeded(r.keptMode, r.keptSwitch, r.mode, r.switchChoice), r.needed);
+    }
+}
+
+// Keep keeps only when pressed by the new way: a click for clicking, a rest for
+// resting, the switch key for scanning; the keypad's button, a switch in every
+// choice, for scanning with the switch that was kept.
+TEST(ConfirmRule, KeepIsPressedByTheNewWay)
+{
+    const struct Row {
+        UINT mode, switchChoice; // chosen over resting with Space
+        UINT means;
+        bool kept;
+    } rows[] = {
+        {TYPING_CLICK, SWITCH_SPACE, PRESS_BY_CLICK, true},
+        {TYPING_CLICK, SWITCH_SPACE, PRESS_BY_REST, false},
+        {TYPING_CLICK, SWITCH_SPACE, PRESS_BY_SWITCH_KEY, false},
+        {TYPING_SCAN, SWITCH_SPACE, PRESS_BY_SWITCH_KEY, true},
+        {TYPING_SCAN, SWITCH_SPACE, PRESS_BY_SWITCH_BUTTON, true},
+        {TYPING_SCAN, SWITCH_SPACE, PRESS_BY_REST, false},
+        {TYPING_SCAN, SWITCH_SPACE, PRESS_BY_CLICK, false},
+        {TYPING_SCAN, SWITCH_ENTER, PRESS_BY_SWITCH_KEY, true},
+        {TYPING_SCAN, SWITCH_ENTER, PRESS_BY_SWITCH_BUTTON, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
+        Confirmation state = confirmNothing();
+        confirmChoice(state, TYPING_REST, SWITCH_SPACE, r.mode, r.switchChoice, 1000);
+        ASSERT_TRUE(state.pending);
+        EXPECT_EQ(confirmKeptBy(state, r.means), r.kept);
+    }
+    // From clicking to resting: only a rest.
+    Confirmation state = confirmNothing();
+    confirmChoice(state, TYPING_CLICK, SWITCH_SPACE, TYPING_REST, SWITCH_SPACE, 0);
+    EXPECT_TRUE(confirmKeptBy(state, PRESS_BY_REST));
+    EXPECT_FALSE(confirmKeptBy(state, PRESS_BY_CLICK));
+    EXPECT_FALSE(confirmKeptBy(confirmNothing(), PRESS_BY_CLICK)) << "nothing to keep";
+}
+
+// The time runs from the latest choice; going back to what was kept leaves
+// nothing to keep, and what was kept stays what comes back.
+TEST(ConfirmRule, FifteenSecondsFromTheLatestChoice)
+{
+    Confirmation state = confirmNothing();
+    confirmChoice(state, TYPING_REST, SWITCH_SPACE, TYPING_SCAN, SWITCH_SPACE, 1000);
+    EXPECT_EQ(confirmSecondsLeft(state, 1000), 15u);
+    EXPECT_EQ(confirmSecondsLeft(state, 1001), 15u);
+    EXPECT_EQ(confirmSecondsLeft(state, 14999), 2u);
+    EXPECT_EQ(confirmSecondsLeft(state, 15000), 1u);
+    EXPECT_EQ(confirmSecondsLeft(state, 15999), 1u);
+    EXPECT_FALSE(confirmExpired(state, 15999));
+    EXPECT_TRUE(confirmExpired(state, 16000));
+    EXPECT_EQ(confirmSecondsLeft(state, 16000), 0u);
+
+    confirmChoice(state, TYPING_SCAN, SWITCH_SPACE, TYPING_SCAN, SWITCH_ENTER, 10000);
+    EXPECT_TRUE(state.pending);
+    EXPECT_EQ(state.keptMode, UINT(TYPING_REST)) << "what was kept is what comes back";
+    EXPECT_EQ(state.keptSwitch, UINT(SWITCH_SPACE));
+    EXPECT_FALSE(confirmExpired(state, 16000)) << "the time did not start again";
+    EXPECT_TRUE(confirmExpired(state, 25000));
+
+    confirmChoice(state, TYPING_SCAN, SWITCH_ENTER, TYPING_REST, SWITCH_SPACE, 20000);
+    EXPECT_FALSE(state.pending) << "back to what was kept: nothing to keep";
+    EXPECT_FALSE(confirmExpired(state, 90000));
 }
 
 } // namespace

@@ -1,0 +1,196 @@
+"""The Settings box, worked as a person who cannot click works it: by resting the
+pointer on its buttons, or with a switch through the scan. The key recorder is in
+front, and nothing is clicked or typed but the switch.
+"""
+
+import unittest
+
+from harness import (BUILDS, KEY, KEYPAD_HEIGHT, KEYPAD_WIDTH, TIMEOUT, VK, WM_SYSCOMMAND,
+                     HighlightWatch, KeypadTestCase, click, give_x_focus, let_clock_run,
+                     move_pointer, press_keyboard_key, row_of, wait_until, xdotool)
+
+TYPE_BY_CLICKING, TYPE_BY_RESTING, SCAN_WITH_A_SWITCH = 0x0050, 0x0060, 0x0070
+SCAN_STEP_0_5_S, SCAN_STEP_1_S, SCAN_STEP_2_S = 0x0200, 0x0220, 0x0240
+SETTINGS = 0x0500
+BM_GETCHECK = 0x00F0
+KEEP_SECONDS = 15
+# Wine takes up to 2 s to hide a box with a caption, then the keypad gets on.
+BOX_GONE = TIMEOUT
+
+SIZE_ROW = frozenset({"Automatic size", "Size 1x", "Size 2x", "Size 3x"})
+SWITCH_ROW = frozenset({"Space", "Enter", "Insert", "Two switches: Space steps, Enter picks"})
+
+
+class SettingsBoxTest(KeypadTestCase):
+
+    def choose(self, keypad, *commands):
+        for command in commands:
+            self.probe.send(keypad.hwnd, WM_SYSCOMMAND, command)
+
+    def open_settings(self, keypad):
+        # Posted: the box's own loop runs until it closes.
+        self.probe.post(keypad.hwnd, WM_SYSCOMMAND, SETTINGS)
+        return keypad.settings_box()
+
+    def rest_on(self, button):
+        info = self.probe.info(button)
+        move_pointer(info["client_x"] + info["client_w"] // 2,
+                     info["client_y"] + info["client_h"] // 2)
+
+    def checked(self, button):
+        return self.probe.send(button, BM_GETCHECK) == 1
+
+    def gone(self, box, what):
+        wait_until(lambda: not self.probe.info(box)["exists"], what, timeout=BOX_GONE)
+
+    def switch(self, key="space"):
+        press_keyboard_key(key)
+
+    def pick(self, watch, row, name, key="space"):
+        """Waits for the row, picks it, waits for the button, picks it."""
+        watch.wait_for(row, f"the row of {name!r}")
+        self.switch(key)
+        watch.wait_for({name}, repr(name))
+        self.switch(key)
+
+    def pick_alone(self, watch, name, key="space"):
+        """A button alone in its row: the row's press and the button's, at once."""
+        watch.wait_for({name}, f"the row of {name!r}")
+        xdotool("key", key, key)  # pressed and released in turn, well within a step
+
+    def test_a_resting_user_sets_the_scan_step_through_about(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                self.probe.delete_saved_position()  # and what the full build stored
+                recorder, keypad = self.start_session(build)
+                self.choose(keypad, SCAN_STEP_2_S, TYPE_BY_RESTING)
+                keypad.move_to_key("about")
+                about = keypad.about_box()
+                self.rest_on(keypad.box_button(about, "Settings"))
+                box = keypad.settings_box()
+                self.assertFalse(self.probe.info(about).get("visible"), "About still shown")
+
+                step = keypad.box_button(box, command=SCAN_STEP_1_S)
+                self.rest_on(step)
+                wait_until(lambda: self.checked(step), "a scan step of 1 s chosen")
+                self.assertEqual(self.probe.stored_dword("ScanStep"),
+                                 1000 if build == "full" else None)
+
+                self.rest_on(keypad.box_button(box, "Close"))
+                self.gone(box, "a rest on Close to close the box")
+                self.assertForeground(recorder.hwnd, "the box closed")
+                keypad.move_to_key("7")
+                recorder.wait_for_keys(1, "a rest on 7 after the box")
+                self.assertEqual(recorder.keys_down(), [VK["7"]])
+
+    def test_a_scanning_user_sets_the_size_through_about(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                self.choose(keypad, SCAN_STEP_0_5_S, SCAN_WITH_A_SWITCH)
+                give_x_focus(recorder.title)
+                keys = HighlightWatch(keypad, self._on_cleanup)
+                keys.wait_for(row_of("about"), "the row of About")
+                self.switch()
+                keys.wait_for(frozenset({KEY["about"]}), "About")
+                self.switch()
+                keypad.about_box()
+
+                buttons = HighlightWatch(keypad, self._on_cleanup, box=True)
+                self.pick(buttons, {"OK", "Settings"}, "Settings")
+                box = keypad.settings_box()
+                self.pick(buttons, SIZE_ROW, "Size 2x")
+                wait_until(lambda: keypad.info()["client_w"] == 2 * KEYPAD_WIDTH,
+                           "the keypad at twice its size")
+                self.assertEqual(keypad.info()["client_h"], 2 * KEYPAD_HEIGHT)
+
+                self.pick_alone(buttons, "Close")
+                self.gone(box, "the switch on Close to close the box")
+                self.assertForeground(recorder.hwnd, "the box closed")
+                self.assertEqual(recorder.keys_down(), [], "the switch reached the application")
+
+    def test_enter_becomes_the_switch_once_kept_with_enter(self):
+        recorder, keypad = self.start_session("full")
+        self.choose(keypad, SCAN_STEP_0_5_S, SCAN_WITH_A_SWITCH)
+        box = self.open_settings(keypad)
+        give_x_focus(recorder.title)
+        buttons = HighlightWatch(keypad, self._on_cleanup, box=True)
+        self.pick(buttons, SWITCH_ROW, "Enter")
+        # Enter works at once; Keep comes first in the scan, to be reached in time.
+        self.pick(buttons, {"Keep", "Close"}, "Keep", key="Return")
+        wait_until(lambda: not self.probe.info(keypad.box_button(box, "Keep"))["visible"],
+                   "Keep gone once pressed")
+        self.assertEqual(self.probe.stored_dword("Switch"), 1, "Enter not stored")
+
+        self.pick_alone(buttons, "Close", key="Return")
+        self.gone(box, "Enter on Close to close the box")
+        give_x_focus(recorder.title)
+        keys = HighlightWatch(keypad, self._on_cleanup)
+        keys.wait_for(row_of("7"), "the row of 7")
+        self.switch("Return")
+        keys.wait_for(frozenset({KEY["7"]}), "7")
+        self.switch("Return")
+        recorder.wait_for_keys(1, "Enter, the switch, on 7")
+        self.switch("space")
+        recorder.wait_for_keys(2, "Space, no switch any more")
+        self.assertEqual(recorder.keys_down(), [VK["7"], VK["space"]])
+
+    def test_the_place_row_moves_the_keypad_and_the_full_build_reopens_there(self):
+        recorder, keypad = self.start_session("full")
+        self.choose(keypad, TYPE_BY_RESTING)
+        box = self.open_settings(keypad)
+        self.rest_on(keypad.box_button(box, "Top right"))
+        left, top, right, _ = self.probe.work_area(keypad.hwnd)
+        corner = (right - KEYPAD_WIDTH, top)
+        wait_until(lambda: keypad.position() == corner, f"the keypad at {corner}")
+        self.rest_on(keypad.box_button(box, "Close"))
+        self.gone(box, "a rest on Close")
+
+        self.assertEqual(keypad.close(), 0)
+        keypad = self.start_keypad("full")
+        keypad.restore()
+        self.assertEqual(keypad.position(), corner)
+
+    def test_click_chosen_by_a_rest_goes_back_to_resting_unless_kept(self):
+        recorder, keypad = self.start_session("plain")
+        self.choose(keypad, TYPE_BY_RESTING)
+        box = self.open_settings(keypad)
+        self.rest_on(keypad.box_button(box, "Type by clicking"))
+        keep = keypad.box_button(box, "Keep")
+        wait_until(lambda: self.probe.info(keep)["visible"], "Keep shown")
+        resting = keypad.box_button(box, "Type by resting on a key")
+        self.assertFalse(self.checked(resting), "resting still chosen")
+        # Nothing more: the pointer stays where it chose, and no click comes.
+        wait_until(lambda: self.checked(resting), "resting back after the time to keep",
+                   timeout=KEEP_SECONDS + TIMEOUT)
+        self.assertFalse(self.probe.info(keep)["visible"], "Keep still shown")
+
+        self.rest_on(keypad.box_button(box, "Close"))
+        self.gone(box, "a rest on Close, resting being back")
+        keypad.move_to_key("7")
+        recorder.wait_for_keys(1, "a rest on 7")
+
+    def test_scan_chosen_by_a_rest_is_kept_with_the_switch(self):
+        recorder, keypad = self.start_session("full")
+        self.choose(keypad, SCAN_STEP_0_5_S, TYPE_BY_RESTING)
+        box = self.open_settings(keypad)
+        scan = keypad.box_button(box, "Scan with a switch")
+        self.rest_on(scan)
+        wait_until(lambda: self.checked(scan), "scanning chosen")
+        give_x_focus(recorder.title)
+        buttons = HighlightWatch(keypad, self._on_cleanup, box=True)
+        buttons.wait_for({"Keep", "Close"}, "the row of Keep")
+        self.switch()
+        buttons.wait_for({"Keep"}, "Keep")
+        # A press on the keypad is the switch too, though the box keeps it disabled.
+        click(*keypad.body_point())
+        keep = keypad.box_button(box, "Keep")
+        wait_until(lambda: not self.probe.info(keep)["visible"], "Keep gone once pressed")
+        let_clock_run(KEEP_SECONDS + 1, "past the time to keep it")
+        self.assertTrue(self.checked(scan), "scanning was not kept")
+        self.assertEqual(self.probe.stored_dword("Typing"), 2)
+        self.assertEqual(recorder.keys_down(), [], "the switch reached the application")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Makes docs/settings-box.png: the plain build on a private Xvfb with its
+Settings box open beside it, scanning, the highlight on the Size row.
+
+Usage: tools/make_settings_shot.py BUILD_DIR [OUT.png]
+(it starts tools/with-xvfb.sh itself; needs xdotool and ImageMagick's import)
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SOURCE = HERE.parent
+BORDER = 10
+DESKTOP = "#3a3f44"
+SCAN_STEP_2_S, SCAN_WITH_A_SWITCH, SETTINGS = 0x0240, 0x0070, 0x0500
+
+
+def main():
+    build = Path(sys.argv[1] if len(sys.argv) > 1 else SOURCE / "build").resolve()
+    out = Path(sys.argv[2] if len(sys.argv) > 2 else SOURCE / "docs" / "settings-box.png").resolve()
+    if "ORVIX_WINEPREFIX" not in os.environ:
+        os.execv(str(HERE / "with-xvfb.sh"),
+                 [str(HERE / "with-xvfb.sh"), str(build), sys.executable, __file__, str(build),
+                  str(out)])
+    os.environ["ORVIX_BUILD_DIR"] = str(build)
+    sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
+    import harness
+
+    subprocess.run(["xsetroot", "-solid", DESKTOP], check=True)
+    harness.hold_display()
+    work = tempfile.TemporaryDirectory(prefix="orvix-shot-")
+    probe = harness.Probe(work.name)
+    ended = []
+    try:
+        keypad = harness.Keypad(probe, "plain", work.name, ended.append)
+        harness.move_pointer(*harness.POINTER_AWAY)
+        for command in (SCAN_STEP_2_S, SCAN_WITH_A_SWITCH):
+            probe.send(keypad.hwnd, harness.WM_SYSCOMMAND, command)
+        probe.post(keypad.hwnd, harness.WM_SYSCOMMAND, SETTINGS)
+        box = keypad.settings_box()
+        harness.HighlightWatch(keypad, ended.append, box=True).wait_for(
+            {"Automatic size", "Size 1x", "Size 2x", "Size 3x"}, "the Size row")
+        pad, shown = keypad.info(), probe.info(box)
+        left = min(pad["left"], shown["left"]) - BORDER
+        top = min(pad["top"], shown["top"]) - BORDER
+        right = max(pad["right"], shown["right"]) + BORDER
+        bottom = max(pad["bottom"], shown["bottom"]) + BORDER
+        subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                        f"{right - left}x{bottom - top}+{left}+{top}", "+repage", "-strip",
+                        "-define", "png:exclude-chunks=date,time", str(out)],
+                       check=True)
+        print(f"the Settings box in {out}")
+    finally:
+        for end in reversed(ended):
+            end()
+        probe.close()
+        work.cleanup()
+
+
+if __name__ == "__main__":
+    main()
