@@ -1,5 +1,6 @@
 #include "app/animation_clock.h"
 
+#include "app/idle_fade.h"
 #include "input/keystroke.h"
 #include "input/typing_modes.h"
 #include "keys/key_marks.h"
@@ -46,7 +47,8 @@ namespace {
 // The end of every tick: nothing that moves or waits, no timer.
 void stopWhenIdle(HWND window, bool iconic)
 {
-    if (!clockKeepsTicking(effectsEnabled, iconic, typingModesWait(iconic)))
+    // Faded, the keypad is out of use: its animation waits for the next use.
+    if (!clockKeepsTicking(effectsEnabled && !keypadFaded(), iconic, typingModesWait(iconic)))
         stopClockTimer(window);
 }
 

@@ -2,9 +2,12 @@
 
 #include "app/about_box.h"
 #include "app/animation_clock.h"
+#include "app/idle_fade.h"
+#include "app/keypad_hotkey.h"
 #include "app/saved_position.h"
 #include "app/settings.h"
 #include "app/settings_box.h"
+#include "app/start_with_windows.h"
 #include "input/click_work.h"
 #include "input/key_repeat.h"
 #include "input/key_windows.h"
@@ -63,7 +66,9 @@ void onKeypadCreate(HWND window)
     initPalette();
     ReleaseDC(window, windowDc);
     createKeyWindows(window);
+    applyHotkeyChoice(window); // before the menu, which says whether another program holds it
     addSettingsMenu(window);
+    applyFadeChoice(window);
     setTickRequestHandler(onTicksRequested);
     startClockTimer(window); // the first frame, then only what moves
 }
@@ -87,12 +92,18 @@ void rememberPosition(HWND window)
     }
 }
 
-void onTicksRequested() { startClockTimer(keypadWindow); }
+void onTicksRequested()
+{
+    startClockTimer(keypadWindow);
+    keypadInUse(keypadWindow);
+}
 
 void onKeypadDestroy(HWND window)
 {
     setTickRequestHandler(nullptr);
     stopClockTimer(window);
+    KillTimer(window, FADE_TIMER_ID);
+    releaseHotkey(window);
     endTypingModes();
     releaseDrawingSurfaces();
     freeKeyGlyphs();
@@ -238,13 +249,25 @@ bool applySettingChoice(HWND window, UINT command, bool store)
         return true;
     }
     *setting(id).current = value;
+    if (id == SETTING_START) {
+        setStartWithWindows(value != 0);
+        // What the system's list says, whether or not it took the change.
+        *setting(id).current = startsWithWindows() ? 1 : 0;
+    }
     checkSettingItem(id);
     if (store)
         storeSetting(id);
-    if (id == SETTING_SIZE)
+    if (id == SETTING_SIZE) {
         rescaleKeypad(window);
-    else if (id == SETTING_TYPING || id == SETTING_SWITCH)
+    } else if (id == SETTING_TYPING || id == SETTING_SWITCH) {
         applyTypingMode(window);
+    } else if (id == SETTING_FADE) {
+        applyFadeChoice(window);
+    } else if (id == SETTING_HOTKEY) {
+        applyHotkeyChoice(window);
+        renameSettingItem(id);
+    }
+    keypadInUse(window); // a typing mode that forbids fading
     showSettingsChoices();
     return true;
 }
@@ -301,9 +324,9 @@ void showWindowMenu(HWND window, LPARAM screenPoint)
     // shows no menu. The menu leaves the foreground where it is.
     foregroundAtMenu = GetForegroundWindow();
     const UINT_PTR watch = SetTimer(nullptr, 0, MENU_WATCH_MS, watchMenuForeground);
-    const UINT command = static_cast<UINT>(TrackPopupMenu(
-        GetSystemMenu(window, FALSE), TPM_RETURNCMD | TPM_RIGHTBUTTON,
-        GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint), 0, window, nullptr));
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(GetSystemMenu(window, FALSE), TPM_RETURNCMD | TPM_RIGHTBUTTON,
+                       GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint), 0, window, nullptr));
     if (watch)
         KillTimer(nullptr, watch);
     if (command) {
@@ -452,6 +475,18 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_DPICHANGED:
         onKeypadDpiChanged(window, wParam, lParam);
         return 0;
+    case WM_TIMER:
+        if (wParam == FADE_TIMER_ID) {
+            onFadeTimer(window);
+            return 0;
+        }
+        break;
+    case WM_HOTKEY:
+        if (wParam == KEYPAD_HOTKEY_ID) {
+            onKeypadHotkey(window);
+            return 0;
+        }
+        break;
     case WM_ENTERSIZEMOVE:
     case WM_EXITSIZEMOVE:
         keypadMoving = message == WM_ENTERSIZEMOVE;

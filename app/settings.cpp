@@ -1,6 +1,9 @@
 #include "app/settings.h"
 
+#include "app/idle_fade.h"
+#include "app/keypad_hotkey.h"
 #include "app/saved_position.h"
+#include "app/start_with_windows.h"
 #include "input/typing_modes.h"
 #include "keys/build_settings.h"
 #include "render/screen_scale.h"
@@ -43,19 +46,31 @@ constexpr SettingChoice PLACES[] = {
     {PLACECMD_TOP_LEFT + 0x40, PLACE_MIDDLE, L"Middle"},
 };
 
+constexpr SettingChoice FADE[] = {{FADECMD, 1, L"Fade when not in use"}};
+constexpr SettingChoice HOTKEY[] = {{HOTKEYCMD, 1, L"Hotkey " HOTKEY_NAME}};
+constexpr SettingChoice START[] = {{STARTCMD, 1, L"Start with Windows"}};
+
+// Read from the system's own list of programs to start, not from the keypad's key.
+UINT startChoice;
+
 template <UINT N> constexpr UINT countOf(const SettingChoice (&)[N]) { return N; }
 
 const Setting SETTINGS[SETTING_COUNT] = {
-    {L"Typing", false, L"Typing", TYPINGS, countOf(TYPINGS), TYPING_CLICK, &typingMode},
-    {L"Rest time", true, L"RestTime", REST_TIMES, countOf(REST_TIMES), DEFAULT_REST_MS,
-     &restTimeMs},
-    {L"Scan step", true, L"ScanStep", SCAN_STEPS, countOf(SCAN_STEPS), DEFAULT_SCAN_STEP_MS,
-     &scanStepMs},
-    {L"Size", false, L"Scale", SIZES, countOf(SIZES), SCALE_AUTOMATIC, &scaleChoice},
-    {L"Switch", true, L"Switch", SWITCHES, countOf(SWITCHES), SWITCH_SPACE, &switchChoice},
-    {L"Place", true, nullptr, PLACES, countOf(PLACES), PLACE_TOP_LEFT, nullptr},
+    {L"Typing", false, false, false, L"Typing", TYPINGS, countOf(TYPINGS), TYPING_CLICK,
+     &typingMode},
+    {L"Rest time", true, false, false, L"RestTime", REST_TIMES, countOf(REST_TIMES),
+     DEFAULT_REST_MS, &restTimeMs},
+    {L"Scan step", true, false, false, L"ScanStep", SCAN_STEPS, countOf(SCAN_STEPS),
+     DEFAULT_SCAN_STEP_MS, &scanStepMs},
+    {L"Size", false, false, false, L"Scale", SIZES, countOf(SIZES), SCALE_AUTOMATIC, &scaleChoice},
+    {L"Switch", true, false, false, L"Switch", SWITCHES, countOf(SWITCHES), SWITCH_SPACE,
+     &switchChoice},
+    {L"Place", true, false, false, nullptr, PLACES, countOf(PLACES), PLACE_TOP_LEFT, nullptr},
+    {L"At hand", false, true, false, L"Fade", FADE, countOf(FADE), 0, &fadeChoice},
+    {L"At hand", false, true, true, L"Hotkey", HOTKEY, countOf(HOTKEY), 1, &hotkeyChoice},
+    {L"At hand", false, true, true, nullptr, START, BUILD_STARTS_WITH_WINDOWS ? countOf(START) : 0,
+     0, &startChoice},
 };
-
 HMENU settingMenus[SETTING_COUNT]; // the menu that holds each setting's items
 
 UINT loadSetting(const Setting &s)
@@ -89,6 +104,8 @@ UINT decodeSetting(const Setting &s, DWORD type, const BYTE *data, DWORD length)
     if (type != REG_DWORD || length != sizeof(DWORD) || !data)
         return s.fallback;
     const UINT value = data[0] | data[1] << 8 | data[2] << 16 | static_cast<UINT>(data[3]) << 24;
+    if (s.toggle)
+        return value <= 1 ? value : s.fallback;
     for (UINT i = 0; i < s.count; ++i) {
         if (s.choices[i].value == value)
             return value;
@@ -102,6 +119,8 @@ void loadSettings()
         if (s.current)
             *s.current = BUILD_STORES_SETTINGS && s.valueName ? loadSetting(s) : s.fallback;
     }
+    if constexpr (BUILD_STARTS_WITH_WINDOWS)
+        startChoice = startsWithWindows() ? 1 : 0;
 }
 
 void storeSetting(SettingId id)
@@ -124,6 +143,8 @@ bool findSettingCommand(UINT command, SettingId &id, UINT &value)
             if (SETTINGS[i].choices[c].command == command) {
                 id = static_cast<SettingId>(i);
                 value = SETTINGS[i].choices[c].value;
+                if (SETTINGS[i].toggle)
+                    value = *SETTINGS[i].current ? 0 : 1;
                 return true;
             }
         }
@@ -141,6 +162,13 @@ UINT settingCommand(SettingId id, UINT value)
     return 0;
 }
 
+const wchar_t *settingChoiceText(SettingId id, UINT choice)
+{
+    if (id == SETTING_HOTKEY && hotkeyInUse)
+        return L"Hotkey " HOTKEY_NAME L" (in use by another program)";
+    return SETTINGS[id].choices[choice].text;
+}
+
 void addSettingsMenu(HWND window)
 {
     HMENU menu = GetSystemMenu(window, FALSE);
@@ -150,14 +178,14 @@ void addSettingsMenu(HWND window)
         if (s.inSubmenu) {
             items = CreatePopupMenu();
             AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(items), s.label);
-        } else {
+        } else if (!s.joinsRow) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         }
         settingMenus[i] = items;
-        // Shown as radio items, checked or not; choices that only act, as plain ones.
+        // Radio items, or a check item for a toggle; choices that only act, plain.
+        const UINT type = s.current && !s.toggle ? MFT_STRING | MFT_RADIOCHECK : MFT_STRING;
         for (UINT c = 0; c < s.count; ++c)
-            appendItem(items, s.choices[c].command, s.choices[c].text,
-                       s.current ? MFT_STRING | MFT_RADIOCHECK : MFT_STRING);
+            appendItem(items, s.choices[c].command, settingChoiceText(SettingId(i), c), type);
         checkSettingItem(static_cast<SettingId>(i));
     }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -167,9 +195,26 @@ void addSettingsMenu(HWND window)
 void checkSettingItem(SettingId id)
 {
     const Setting &s = SETTINGS[id];
+    if (s.toggle && s.count) {
+        CheckMenuItem(settingMenus[id], s.choices[0].command,
+                      MF_BYCOMMAND | (*s.current ? MF_CHECKED : MF_UNCHECKED));
+        return;
+    }
     for (UINT c = 0; s.current && c < s.count; ++c) {
         if (s.choices[c].value == *s.current)
             CheckMenuRadioItem(settingMenus[id], s.choices[0].command,
                                s.choices[s.count - 1].command, s.choices[c].command, MF_BYCOMMAND);
+    }
+}
+
+void renameSettingItem(SettingId id)
+{
+    const Setting &s = SETTINGS[id];
+    for (UINT c = 0; c < s.count; ++c) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STRING;
+        info.dwTypeData = const_cast<wchar_t *>(settingChoiceText(id, c));
+        SetMenuItemInfoW(settingMenus[id], s.choices[c].command, FALSE, &info);
     }
 }

@@ -1,5 +1,6 @@
 // What the user sets: how keys are typed, the times of resting and scanning,
-// the size, the switch, and where the keypad stands. One table serves the
+// the size, the switch, where the keypad stands, and how it keeps out of the
+// way. One table serves the
 // window menu, the Settings box, the commands and the stored values of the
 // full build.
 #pragma once
@@ -15,6 +16,8 @@ struct SettingChoice {
 struct Setting {
     const wchar_t *label;     // the Settings box's row, and the submenu where inSubmenu
     bool inSubmenu;           // else the items stand in the window menu itself
+    bool toggle;              // one choice, on (1) or off (0): its command turns it over
+    bool joinsRow;            // shown on the row, and after the items, of the one before
     const wchar_t *valueName; // a REG_DWORD under the keypad's key, full build; null: not stored
     const SettingChoice *choices;
     UINT count;
@@ -30,6 +33,9 @@ enum SettingId : UINT {
     SETTING_SIZE,
     SETTING_SWITCH,
     SETTING_PLACE,
+    SETTING_FADE,
+    SETTING_HOTKEY,
+    SETTING_START, // the full build's alone: the plain one leaves no trace
     SETTING_COUNT,
 };
 
@@ -57,8 +63,14 @@ void loadSettings();
 // Stores the setting's current value (full build; the plain build stores nothing).
 void storeSetting(SettingId id);
 
-// The setting a command chooses and the value it chooses; false for other commands.
+// The setting a command chooses and the value it chooses (a toggle's turned
+// over); false for other commands.
 bool findSettingCommand(UINT command, SettingId &id, UINT &value);
+// What a choice says, in the menu and the box: the hotkey's says when another
+// program holds it.
+const wchar_t *settingChoiceText(SettingId id, UINT choice);
+// The choice's text changed: the menu shows the new one.
+void renameSettingItem(SettingId id);
 // The command that chooses this value of the setting, 0 for none.
 UINT settingCommand(SettingId id, UINT value);
 // Appends every setting to the keypad's window menu as radio items, with a

@@ -24,15 +24,16 @@ constexpr UINT MAX_CHOICES = 8;
 constexpr UINT ROW_COUNT = SETTING_COUNT + 1; // and the row of Keep and Close
 
 struct Row {
-    HWND label;
+    HWND label; // none where the row goes on from the one before
+    bool joins;
     HWND buttons[MAX_CHOICES];
     int widths[MAX_CHOICES]; // of their texts
     UINT count;
 };
 
 HFONT boxFont;
-UINT boxScale = 1;  // the size its buttons and frames have, in keys' pixels
-UINT laidOutFor;    // the keypad's scale when the box was laid out
+UINT boxScale = 1; // the size its buttons and frames have, in keys' pixels
+UINT laidOutFor;   // the keypad's scale when the box was laid out
 Row rows[ROW_COUNT];
 int labelWidth;
 // A new way of typing or switch waiting for Keep.
@@ -55,7 +56,7 @@ HFONT makeFont(UINT dpi)
 
 int textWidth(HDC dc, HWND control)
 {
-    wchar_t text[64] = {};
+    wchar_t text[96] = {};
     GetWindowTextW(control, text, ARRAYSIZE(text));
     SIZE size = {};
     GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
@@ -64,37 +65,51 @@ int textWidth(HDC dc, HWND control)
 
 HWND addControl(HWND box, const wchar_t *className, const wchar_t *text, DWORD style, int id)
 {
-    HWND control = CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                                   box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   appInstance, nullptr);
+    HWND control =
+        CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, box,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), appInstance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(boxFont), FALSE);
     return control;
 }
 
-// One row a setting, its choices as push-like radio buttons (or plain buttons
-// where they only act), and last Keep, its countdown and Close.
+// The style of a setting's buttons: push-like radio buttons, or check boxes
+// for a toggle, which screen readers read as checked; plain buttons where
+// the choices only act.
+DWORD buttonKind(const Setting &s)
+{
+    if (s.toggle)
+        return BS_CHECKBOX | BS_PUSHLIKE;
+    return s.current ? BS_RADIOBUTTON | BS_PUSHLIKE : BS_PUSHBUTTON;
+}
+
+// One row a setting, or a few toggles on one, and last Keep, its countdown and Close.
 void makeControls(HWND box)
 {
     for (UINT i = 0; i < SETTING_COUNT; ++i) {
-        const Setting &s = setting(static_cast<SettingId>(i));
+        const SettingId id = static_cast<SettingId>(i);
+        const Setting &s = setting(id);
         Row &row = rows[i];
-        row.label = addControl(box, L"STATIC", s.label, SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, -1);
+        row.joins = s.joinsRow;
+        row.label = s.joinsRow ? nullptr
+                               : addControl(box, L"STATIC", s.label,
+                                            SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, -1);
         row.count = std::min(s.count, MAX_CHOICES);
         for (UINT c = 0; c < row.count; ++c) {
-            const DWORD kind = s.current ? BS_RADIOBUTTON | BS_PUSHLIKE : BS_PUSHBUTTON;
-            row.buttons[c] = addControl(box, L"BUTTON", s.choices[c].text,
+            const DWORD kind = buttonKind(s);
+            row.buttons[c] = addControl(box, L"BUTTON", settingChoiceText(id, c),
                                         kind | WS_TABSTOP | (c == 0 ? WS_GROUP : 0),
                                         static_cast<int>(s.choices[c].command));
         }
     }
     Row &last = rows[SETTING_COUNT];
     last.label = nullptr;
+    last.joins = false;
     last.buttons[0] = addControl(box, L"BUTTON", L"Keep", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
                                  IDC_SETTINGS_KEEP);
-    last.buttons[1] = addControl(box, L"STATIC", L"15 s left to keep", SS_LEFT | SS_CENTERIMAGE,
-                                 IDC_COUNTDOWN);
-    last.buttons[2] = addControl(box, L"BUTTON", L"Close",
-                                 BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL);
+    last.buttons[1] =
+        addControl(box, L"STATIC", L"15 s left to keep", SS_LEFT | SS_CENTERIMAGE, IDC_COUNTDOWN);
+    last.buttons[2] =
+        addControl(box, L"BUTTON", L"Close", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL);
     last.count = 3;
 }
 
@@ -133,10 +148,14 @@ SIZE placeControls(UINT dpi, UINT scale, bool place)
     const int labels = labelWidth + scaled(12, dpi);
     const int rowGap = 2 * ring + scaled(4, dpi); // the rows' frames clear of each other
     const int left = margin + ring;
-    int y = left;
+    int y = left - height - rowGap;
     int right = left;
+    int x = left;
     for (Row &row : rows) {
-        int x = left;
+        if (!row.joins) {
+            x = left;
+            y += height + rowGap;
+        }
         if (row.label) {
             if (place)
                 MoveWindow(row.label, x, y, labels, height, FALSE);
@@ -154,9 +173,8 @@ SIZE placeControls(UINT dpi, UINT scale, bool place)
             x += width + 2 * ring; // each button's own frame clear of its neighbours
         }
         right = std::max(right, x - 2 * ring);
-        y += height + rowGap;
     }
-    return {right + ring + margin, y - rowGap + ring + margin};
+    return {right + ring + margin, y + height + ring + margin};
 }
 
 // A control's rectangle in the box's client area.
@@ -237,9 +255,10 @@ void showChoices(HWND box)
 {
     for (UINT i = 0; i < SETTING_COUNT; ++i) {
         const Setting &s = setting(static_cast<SettingId>(i));
-        for (UINT c = 0; s.current && c < rows[i].count; ++c)
-            SendMessageW(rows[i].buttons[c], BM_SETCHECK,
-                          s.choices[c].value == *s.current ? BST_CHECKED : BST_UNCHECKED, 0);
+        for (UINT c = 0; s.current && c < rows[i].count; ++c) {
+            const bool chosen = s.toggle ? *s.current != 0 : s.choices[c].value == *s.current;
+            SendMessageW(rows[i].buttons[c], BM_SETCHECK, chosen ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
     }
     const int show = confirmation.pending ? SW_SHOWNA : SW_HIDE;
     ShowWindow(GetDlgItem(box, IDC_SETTINGS_KEEP), show);
@@ -264,7 +283,12 @@ void registerButtons(HWND box)
     const UINT last = SETTING_COUNT;
     const auto add = [&](UINT r) {
         RECT place = {};
-        if (rows[r].label)
+        // A row that goes on from the one before is scanned as part of it.
+        const bool goesOn =
+            rows[r].joins && scanRow > 0 && count && rowOf[count - 1] == scanRow - 1;
+        if (goesOn)
+            place = scanRects[--scanRow];
+        else if (rows[r].label)
             place = placeOf(box, rows[r].label);
         for (UINT c = 0; c < rows[r].count && count < BOX_MAX_TARGETS; ++c) {
             HWND button = rows[r].buttons[c];
@@ -457,12 +481,37 @@ void showSettingsBox(HWND keypad)
     boxFont = nullptr;
 }
 
+namespace {
+
+// Answers whether a text changed, as the hotkey's does when another program holds it.
+bool renameChoices()
+{
+    bool renamed = false;
+    for (UINT i = 0; i < SETTING_COUNT; ++i) {
+        for (UINT c = 0; c < rows[i].count; ++c) {
+            const wchar_t *text = settingChoiceText(static_cast<SettingId>(i), c);
+            wchar_t shown[96] = {};
+            GetWindowTextW(rows[i].buttons[c], shown, ARRAYSIZE(shown));
+            if (lstrcmpW(shown, text) != 0) {
+                SetWindowTextW(rows[i].buttons[c], text);
+                renamed = true;
+            }
+        }
+    }
+    return renamed;
+}
+
+} // namespace
+
 void showSettingsChoices()
 {
     if (!settingsBox)
         return;
     showChoices(settingsBox);
-    if (screenScale != laidOutFor) {
+    const bool renamed = renameChoices();
+    if (renamed)
+        measureTexts(settingsBox);
+    if (renamed || screenScale != laidOutFor) {
         // Its buttons stay as large as a key of the keypad's new size.
         layoutBox(settingsBox, false);
         registerButtons(settingsBox);

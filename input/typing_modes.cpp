@@ -186,7 +186,9 @@ void stepRestTyping(HWND keypad, bool iconic)
     UINT under = NO_KEY;
     bool allowed = true;
     if (box) {
-        under = targetUnderPointer();
+        // A dialog is shown only once its loop first finds the queue empty:
+        // a tick before that goes by where its buttons will stand.
+        under = IsWindowVisible(box) ? targetUnderPointer() : targetBeneathPointer();
     } else {
         // No rest counts while the keypad is dragged or minimized, or disabled
         // by a box of the system's.
@@ -371,8 +373,8 @@ void setBoxTargets(HWND newBox, const HWND *buttons, const UINT *rows, UINT coun
         target.button = buttons[i];
         target.row = rows[i];
         GetWindowTextW(buttons[i], target.text, ARRAYSIZE(target.text));
-        target.procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-            buttons[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxButtonProc)));
+        target.procedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(buttons[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(boxButtonProc)));
     }
     // Whatever the pointer rests on as the box appears was not chosen there.
     restClicked(rest, targetBeneathPointer());

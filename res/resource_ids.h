@@ -57,6 +57,9 @@
 #define SWITCHCMD_SPACE 0x0300 // switches Space, Enter, Insert and two: 0x0300 to 0x0330
 #define PLACECMD_TOP_LEFT 0x0400 // top left, top right, bottom left, bottom right, middle: to 0x0440
 #define SETTINGSCMD_BOX 0x0500 // opens the Settings box
+#define FADECMD 0x0600      // turns fading when not in use on or off
+#define HOTKEYCMD 0x0610    // turns the hotkey on or off
+#define STARTCMD 0x0620     // turns starting with Windows on or off
 
 // Controls of the plain build's About box
 #define IDC_ABOUT_ICON 2

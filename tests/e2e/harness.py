@@ -124,7 +124,6 @@ WM_SYSCOMMAND = 0x0112
 SC_MINIMIZE = 0xF020
 SC_CLOSE = 0xF060
 SC_RESTORE = 0xF120
-SC_MINIMIZE = 0xF020
 IDOK = 1
 
 WS_CHILD = 0x40000000
@@ -325,6 +324,13 @@ class Probe:
             return None
         data = fields["data"]
         return int(fields["type"]), b"" if data == "-" else bytes.fromhex(data)
+
+    def hold_hotkey(self, modifiers, key):
+        """Registers a hotkey for the probe, held until released."""
+        self.ask(f"hold-hotkey {modifiers:x} {key:x}")
+
+    def release_hotkey(self):
+        self.ask("release-hotkey")
 
     def stored_dword(self, name):
         """A REG_DWORD beside the saved position (a stored choice), or None when missing."""
@@ -661,13 +667,13 @@ class Keypad:
         """The keypad's About box once it is on the screen. The dialog is shown only
         after all its controls are made; before that the keypad owns it, half built."""
         return wait_until(lambda: [w for w in self.probe.owned(self.hwnd)
-                                   if self.probe.info(w)["visible"]], "the About box")[0]
+                                   if self.probe.info(w).get("visible")], "the About box")[0]
 
     def settings_box(self):
         """The keypad's Settings box once it is on the screen."""
         def shown():
             return [w for w in self.probe.owned(self.hwnd)
-                    if self.probe.info(w)["visible"] and self.probe.info(w)["title"] == "Settings"]
+                    if self.probe.info(w).get("visible") and self.probe.info(w).get("title") == "Settings"]
         return wait_until(shown, "the Settings box")[0]
 
     def box_button(self, box, text=None, command=None):
@@ -675,7 +681,7 @@ class Keypad:
         it) or, where texts repeat, by its command, which is its control id."""
         for child in self.probe.children(box):
             info = self.probe.info(child)
-            if info["class"].lower() != "button":
+            if info.get("class", "").lower() != "button":
                 continue
             if command is not None and info["id"] == command:
                 return child

@@ -13,8 +13,9 @@ ABOUT_BOXES = {
 }
 
 
-# "Size 2x" over "Size 3x", the Switch and Place submenus and "Settings...".
-SIZE_2X_FROM_THE_BOTTOM = 5
+# "Size 2x" over "Size 3x", the Switch and Place submenus, "Fade when not in
+# use", the hotkey, "Start with Windows" (full build only) and "Settings...".
+SIZE_2X_FROM_THE_BOTTOM = {"full": 8, "plain": 7}
 
 
 class CommandKeysTest(KeypadTestCase):
@@ -120,7 +121,7 @@ class CommandKeysTest(KeypadTestCase):
                 self.assertEqual(keypad.scale(), 1)
                 menu = self.open_window_menu(keypad)
                 self.assertForeground(recorder.hwnd, "with the window menu open")
-                click(*self.menu_item_point(menu, SIZE_2X_FROM_THE_BOTTOM))
+                click(*self.menu_item_point(menu, SIZE_2X_FROM_THE_BOTTOM[build]))
                 wait_until(lambda: keypad.scale() == 2, "the keypad at 2x")
                 wait_until(lambda: not self.shown_menu(), "the menu closed by its choice")
 

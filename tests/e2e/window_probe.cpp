@@ -11,10 +11,7 @@
 
 namespace {
 
-HWND parseWindow(const char *text)
-{
-    return reinterpret_cast<HWND>(strtoull(text, nullptr, 16));
-}
+HWND parseWindow(const char *text) { return reinterpret_cast<HWND>(strtoull(text, nullptr, 16)); }
 
 std::string narrow(const wchar_t *text)
 {
@@ -99,10 +96,7 @@ std::string hex(ULONG_PTR value)
     return text;
 }
 
-std::string windowHex(HWND window)
-{
-    return hex(reinterpret_cast<ULONG_PTR>(window));
-}
+std::string windowHex(HWND window) { return hex(reinterpret_cast<ULONG_PTR>(window)); }
 
 // One line of key=value fields that the test harness splits.
 std::string describe(HWND window)
@@ -292,6 +286,15 @@ std::string run(char *line)
             return "err keyboard";
         return "ok delay=" + std::to_string(delay) + " speed=" + std::to_string(speed);
     }
+    if (name == "hold-hotkey" && args.size() == 2) {
+        // As another program that holds a hotkey: modifiers and virtual key, in hex.
+        if (!RegisterHotKey(nullptr, 1, strtoul(args[0], nullptr, 16),
+                            strtoul(args[1], nullptr, 16)))
+            return "err " + std::to_string(GetLastError());
+        return "ok";
+    }
+    if (name == "release-hotkey")
+        return UnregisterHotKey(nullptr, 1) ? "ok" : "err " + std::to_string(GetLastError());
     if (name == "reg-get")
         return registryGet();
     if (name == "reg-dword" && args.size() == 1)

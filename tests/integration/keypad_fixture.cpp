@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/animation_clock.h"
+#include "app/idle_fade.h"
+#include "app/keypad_hotkey.h"
 #include "app/saved_position.h"
 #include "app/startup.h"
 #include "input/key_windows.h"
@@ -389,6 +391,8 @@ void KeypadTest::TearDown()
     restTimeMs = DEFAULT_REST_MS;
     scanStepMs = DEFAULT_SCAN_STEP_MS;
     switchChoice = SWITCH_SPACE;
+    fadeChoice = 0;
+    hotkeyChoice = 1;
     // The next test of this process registers them again.
     UnregisterClassW(KEY_CLASS_NAME, appInstance);
     UnregisterClassW(KEYPAD_CLASS_NAME, appInstance);

@@ -46,7 +46,8 @@ bool isButton(HWND window)
 LONG textHeight(HWND control)
 {
     HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics = {};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
@@ -132,10 +133,12 @@ TEST_F(SettingsBox, TheTableIsBothTheMenuAndTheBox)
         for (UINT i = 0; i < SETTING_COUNT; ++i) {
             const Setting &s = setting(static_cast<SettingId>(i));
             SCOPED_TRACE(testing::Message() << "setting " << i);
-            bool labelled = false;
-            for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-                labelled = labelled || (!isButton(child) && textOf(child) == s.label);
-            EXPECT_TRUE(labelled) << "no row named " << testing::PrintToString(std::wstring(s.label));
+            // Toggles that go on along one row share its one label.
+            int labels = 0;
+            for (HWND child = GetWindow(box, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT))
+                labels += !isButton(child) && textOf(child) == s.label;
+            EXPECT_EQ(labels, 1) << testing::PrintToString(std::wstring(s.label));
             for (UINT c = 0; c < s.count; ++c, ++choices) {
                 const SettingChoice &choice = s.choices[c];
                 SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << choice.command);
@@ -144,7 +147,8 @@ TEST_F(SettingsBox, TheTableIsBothTheMenuAndTheBox)
                 EXPECT_STREQ(text, choice.text);
                 HWND button = GetDlgItem(box, static_cast<int>(choice.command));
                 EXPECT_EQ(textOf(button), choice.text);
-                const bool current = s.current && *s.current == choice.value;
+                const bool current =
+                    s.current && (s.toggle ? *s.current != 0 : *s.current == choice.value);
                 EXPECT_EQ((GetMenuState(menu, choice.command, MF_BYCOMMAND) & MF_CHECKED) != 0,
                           current);
                 EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED, current);
@@ -156,7 +160,8 @@ TEST_F(SettingsBox, TheTableIsBothTheMenuAndTheBox)
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, IDC_SETTINGS_KEEP)));
         return true;
     });
-    EXPECT_EQ(choices, 3u + 5 + 5 + 4 + 4 + 5);
+    // Fade and the hotkey; starting with Windows in the full build alone.
+    EXPECT_EQ(choices, 3u + 5 + 5 + 4 + 4 + 5 + 2 + (BUILD_STARTS_WITH_WINDOWS ? 1 : 0));
 }
 
 // At each size of the keypad, every button of the box is at least as large as
@@ -180,7 +185,8 @@ TEST_F(SettingsBox, ItsButtonsAreAtLeastAKeyAtEverySize)
             for (const RECT &other : seen)
                 EXPECT_FALSE(IntersectRect(&inside, &rect, &other)) << "buttons overlap";
             seen.push_back(rect);
-            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
             const std::wstring text = textOf(button);
             SIZE size = {};
             GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -202,7 +208,8 @@ TEST_F(SettingsBox, ItsButtonsAreAtLeastAKeyAtEverySize)
                 const LONG before = textHeight(GetDlgItem(box, IDCANCEL));
                 RECT rect;
                 GetWindowRect(box, &rect);
-                SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&rect));
+                SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(192, 192),
+                             reinterpret_cast<LPARAM>(&rect));
                 EXPECT_GE(textHeight(GetDlgItem(box, IDCANCEL)), before * 3 / 2)
                     << "the text did not follow the DPI";
                 check(box, KEY_SIZE);
@@ -223,10 +230,13 @@ TEST_F(SettingsBox, TheScanGoesDownItsRowsThenAlongOne)
     restoreKeypad();
     choose(SCANCMD_500);
     choose(TYPECMD_SCAN);
-    const std::vector<std::set<std::wstring>> rows = {
-        textsOf(SETTING_TYPING), textsOf(SETTING_REST_TIME), textsOf(SETTING_SCAN_STEP),
-        textsOf(SETTING_SIZE),   textsOf(SETTING_SWITCH),    textsOf(SETTING_PLACE),
-        {L"Close"}};
+    const std::vector<std::set<std::wstring>> rows = {textsOf(SETTING_TYPING),
+                                                      textsOf(SETTING_REST_TIME),
+                                                      textsOf(SETTING_SCAN_STEP),
+                                                      textsOf(SETTING_SIZE),
+                                                      textsOf(SETTING_SWITCH),
+                                                      textsOf(SETTING_PLACE),
+                                                      {L"Close"}};
     std::vector<std::set<std::wstring>> seen;
     bool sizePicked = false, picked = false, framed = false, keysMarked = false;
     // Whether the frame's top lies along the control: a strip of the highlight
@@ -333,7 +343,8 @@ TEST_F(SettingsBox, ANewWayOfTypingIsKeptOnlyByThatWay)
     EXPECT_EQ(typingMode, UINT(TYPING_CLICK)) << "what was kept did not come back";
     EXPECT_FALSE(switchHookRunning());
     EXPECT_EQ(storedTyping(), BUILD_STORES_SETTINGS ? UINT(TYPING_CLICK) : 99u);
-    EXPECT_TRUE(GetMenuState(GetSystemMenu(keypad, FALSE), TYPECMD_CLICK, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(GetMenuState(GetSystemMenu(keypad, FALSE), TYPECMD_CLICK, MF_BYCOMMAND) &
+                MF_CHECKED);
 }
 
 // The places of the Place row: the corners and the middle of the work area of
@@ -377,7 +388,8 @@ TEST_F(SettingsBox, PlacesAreTheCornersAndTheMiddleOfTheWorkArea)
         EXPECT_EQ(rect.right - rect.left, width);
     }
     // A place is no setting: nothing checked, nothing stored.
-    EXPECT_FALSE(GetMenuState(GetSystemMenu(keypad, FALSE), PLACECMD_TOP_LEFT, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(GetSystemMenu(keypad, FALSE), PLACECMD_TOP_LEFT, MF_BYCOMMAND) &
+                 MF_CHECKED);
 }
 
 } // namespace

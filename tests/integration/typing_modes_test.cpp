@@ -13,6 +13,8 @@
 #include "keypad_fixture.h"
 
 #include "app/about_box.h"
+#include "app/idle_fade.h"
+#include "app/keypad_hotkey.h"
 #include "app/saved_position.h"
 #include "input/key_press.h"
 #include "input/key_windows.h"
@@ -30,7 +32,6 @@ namespace {
 
 constexpr UINT SEVEN = 4;
 constexpr UINT FOUR = 5;
-
 
 class TypingModes : public KeypadTest {
   protected:
@@ -99,8 +100,8 @@ void pressSpaceThroughX(const wchar_t *title, const wchar_t *action = L"key",
                         const wchar_t *key = L"space")
 {
     wchar_t command[200];
-    wsprintfW(command, L"/usr/bin/xdotool search --name \"^%s$\" windowfocus --sync %s %s",
-              title, action, key);
+    wsprintfW(command, L"/usr/bin/xdotool search --name \"^%s$\" windowfocus --sync %s %s", title,
+              action, key);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -199,7 +200,8 @@ TEST_F(TypingModes, TheSwitchHookComesBackAfterTheSystemRemovedIt)
     // A row picked: one key of it highlighted.
     EXPECT_TRUE(pumpUntil([] { return highlightedKeys() == 1; })) << "the switch picked no row";
     pumpUntil([] { return false; }, 300);
-    EXPECT_EQ(recorder->keysDown(), std::vector<UINT>{}) << "the switch's Space reached the application";
+    EXPECT_EQ(recorder->keysDown(), std::vector<UINT>{})
+        << "the switch's Space reached the application";
 }
 
 // A Space already held when scanning is chosen belongs to the application:
@@ -345,6 +347,7 @@ TEST_F(TypingModes, ChoicesAreStoredAndReadBackOnlyInTheFullBuild)
         UINT command;
         UINT *current;
         UINT stored;
+        bool checked = true; // a toggle turned off is not
     } choices[] = {
         {L"Typing", TYPECMD_REST, &typingMode, TYPING_REST},
         {L"Typing", TYPECMD_SCAN, &typingMode, TYPING_SCAN},
@@ -357,6 +360,8 @@ TEST_F(TypingModes, ChoicesAreStoredAndReadBackOnlyInTheFullBuild)
         {L"Switch", SWITCHCMD_SPACE + 0x30, &switchChoice, SWITCH_TWO},
         {L"Switch", SWITCHCMD_SPACE + 0x20, &switchChoice, SWITCH_INSERT},
         {L"Switch", SWITCHCMD_SPACE, &switchChoice, SWITCH_SPACE},
+        {L"Fade", FADECMD, &fadeChoice, 1},
+        {L"Hotkey", HOTKEYCMD, &hotkeyChoice, 0, false},
     };
     for (const Choice &choice : choices) {
         SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << choice.command);
@@ -365,7 +370,7 @@ TEST_F(TypingModes, ChoicesAreStoredAndReadBackOnlyInTheFullBuild)
         EXPECT_EQ(*choice.current, choice.stored);
         const UINT state = GetMenuState(GetSystemMenu(keypad, FALSE), choice.command, MF_BYCOMMAND);
         ASSERT_NE(state, UINT(-1)) << "no menu item";
-        EXPECT_TRUE(state & MF_CHECKED) << "the chosen item is not checked";
+        EXPECT_EQ((state & MF_CHECKED) != 0, choice.checked);
         DWORD type = 0;
         std::vector<BYTE> bytes;
         const bool stored = readStoredValue(choice.value, type, bytes);
@@ -418,6 +423,10 @@ TEST_F(TypingModes, AnythingElseStoredMeansTheDefault)
         {L"ScanStep", REG_DWORD, {0xEE, 0x02, 0, 0}, &scanStepMs, 750, 1000},
         {L"ScanStep", REG_DWORD, {0xED, 0x02, 0, 0}, &scanStepMs, 1000, 1000}, // 749 ms
         {L"ScanStep", REG_DWORD, {0xFF, 0xFF, 0xFF, 0xFF}, &scanStepMs, 1000, 1000},
+        {L"Fade", REG_DWORD, {1, 0, 0, 0}, &fadeChoice, 1, 0},
+        {L"Fade", REG_DWORD, {2, 0, 0, 0}, &fadeChoice, 0, 0},
+        {L"Hotkey", REG_DWORD, {0, 0, 0, 0}, &hotkeyChoice, 0, 1},
+        {L"Hotkey", REG_DWORD, {1, 0, 0, 1}, &hotkeyChoice, 1, 1},
         {L"ScanStep", REG_EXPAND_SZ, {'7', 0, '5', 0, '0', 0, 0, 0}, &scanStepMs, 1000, 1000},
         {L"Switch", REG_DWORD, {1, 0, 0, 0}, &switchChoice, SWITCH_ENTER, SWITCH_SPACE},
         {L"Switch", REG_DWORD, {3, 0, 0, 0}, &switchChoice, SWITCH_TWO, SWITCH_SPACE},
@@ -511,7 +520,10 @@ TEST_F(TypingModes, ADroppedHookLeavesNoKeyStuck)
     ASSERT_TRUE(recorder->waitForKeys(1)) << "the next press was lost";
     EXPECT_NE(recorder->keysDown().back(), UINT(VK_SPACE)) << "the switch reached the application";
 
-    // Pressed while no hook was in: its release is the application's.
+    // Pressed while no hook was in: its release is the application's. Counted
+    // once the key the pick typed has gone up too.
+    ASSERT_TRUE(
+        pumpUntil([&] { return recorder->keysUp().size() >= recorder->keysDown().size(); }));
     const size_t ups = recorder->keysUp().size();
     dropAndRelease(L"keydown");
     ASSERT_TRUE(recorder->waitForKeys(2)) << "the press with no hook did not arrive";

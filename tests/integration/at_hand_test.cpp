@@ -1,0 +1,212 @@
+// Keeping out of the way and at hand: a keypad that fades when not in use and
+// comes back at once, the hotkey that shows and hides it, and starting with Windows.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "keypad_fixture.h"
+
+#include "app/animation_clock.h"
+#include "app/idle_fade.h"
+#include "app/keypad_hotkey.h"
+#include "app/settings.h"
+#include "input/typing_modes.h"
+#include "keys/build_settings.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+constexpr const wchar_t *RUN_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+class AtHand : public KeypadTest {
+  protected:
+    void TearDown() override
+    {
+        KeypadTest::TearDown();
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, RUN_KEY, L"Orvix");
+        if (other)
+            DestroyWindow(other);
+    }
+
+    void choose(UINT command) { SendMessageW(keypad, WM_SYSCOMMAND, command, 0); }
+
+    bool layered() const { return (GetWindowLongPtrW(keypad, GWL_EXSTYLE) & WS_EX_LAYERED) != 0; }
+
+    // The keypad's alpha, 255 where it is not layered.
+    BYTE alpha() const
+    {
+        BYTE value = 255;
+        DWORD flags = 0;
+        if (!layered() || !GetLayeredWindowAttributes(keypad, nullptr, &value, &flags) ||
+            !(flags & LWA_ALPHA))
+            return 255;
+        return value;
+    }
+
+    bool fadesWithin(DWORD ms)
+    {
+        return pumpUntil([this] { return alpha() == FADED_ALPHA; }, ms);
+    }
+    bool opaqueWithin(DWORD ms)
+    {
+        return pumpUntil([this] { return alpha() == 255; }, ms);
+    }
+
+    // Whether the keypad's own menu item for the command is checked, and its text.
+    bool checked(UINT command) const
+    {
+        return (GetMenuState(GetSystemMenu(keypad, FALSE), command, MF_BYCOMMAND) & MF_CHECKED) !=
+               0;
+    }
+    std::wstring menuText(UINT command) const
+    {
+        wchar_t text[96] = {};
+        GetMenuStringW(GetSystemMenu(keypad, FALSE), command, text, 96, MF_BYCOMMAND);
+        return text;
+    }
+
+    // A top-level window of the test's own, in front, or topmost.
+    HWND makeOther(DWORD exStyle)
+    {
+        other = CreateWindowExW(exStyle, L"STATIC", L"Other", WS_POPUP | WS_VISIBLE, 700, 600, 100,
+                                100, nullptr, nullptr, nullptr, nullptr);
+        return other;
+    }
+
+    HWND other = nullptr;
+};
+
+// With the pointer away and no key pressed, the keypad fades; the pointer over
+// it brings it back at once. Faded, it runs no timer at all.
+TEST_F(AtHand, AnIdleKeypadFadesAndThePointerBringsItBack)
+{
+    makeKeypad();
+    restoreKeypad();
+    EXPECT_FALSE(layered()) << "layered with fading not chosen";
+    choose(FADECMD);
+    ASSERT_TRUE(layered());
+    EXPECT_EQ(alpha(), 255) << "faded before the pointer stayed away";
+    ASSERT_TRUE(fadesWithin(5000)) << "never faded";
+    EXPECT_TRUE(pumpUntil([] { return !clockTimerRunning(); }, 3000)) << "the clock ticks on";
+    const UINT32 ticks = tickCount;
+    pumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(tickCount, ticks) << "a faded keypad ticks";
+    EXPECT_FALSE(KillTimer(keypad, FADE_TIMER_ID)) << "the fade's timer still runs";
+
+    const POINT body = screenPoint(62, 77); // between the first two columns and rows
+    SetCursorPos(body.x, body.y);
+    EXPECT_TRUE(opaqueWithin(1000)) << "the pointer over it did not bring it back";
+    pumpUntil([] { return false; }, 2500);
+    EXPECT_EQ(alpha(), 255) << "faded under the pointer";
+    SetCursorPos(1200, 1000);
+    EXPECT_TRUE(fadesWithin(5000)) << "no fade after the pointer left again";
+
+    choose(FADECMD);
+    EXPECT_FALSE(layered()) << "still layered with fading turned off";
+}
+
+// Typing by rest or scan keeps the eyes on the keypad: it comes back at once,
+// and never fades while either is under way.
+TEST_F(AtHand, ItNeverFadesWhileRestingOrScanning)
+{
+    for (UINT mode : {TYPECMD_REST, TYPECMD_SCAN}) {
+        SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << mode);
+        makeKeypad();
+        restoreKeypad();
+        choose(FADECMD);
+        ASSERT_TRUE(fadesWithin(5000));
+        choose(mode);
+        EXPECT_EQ(alpha(), 255) << "not at once";
+        EXPECT_FALSE(fadesWithin(3000)) << "faded while typing by it";
+        choose(TYPECMD_CLICK);
+        EXPECT_TRUE(fadesWithin(5000)) << "no fade back in typing by clicking";
+        destroyKeypad();
+        deletePositionKey();
+    }
+}
+
+// The hotkey restores a minimized keypad above another topmost window, with
+// the application in front left in front; pressed again, it minimizes it.
+TEST_F(AtHand, TheHotkeyShowsAndHidesTheKeypadLeavingTheFrontAlone)
+{
+    makeKeypad();
+    ShowWindow(keypad, SW_SHOWMINNOACTIVE);
+    HWND topmost = makeOther(WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+    RecorderProcess front(L"Hotkey Front");
+    ASSERT_TRUE(front.window);
+    ASSERT_TRUE(bringToFront(front.window));
+    SendMessageW(keypad, WM_HOTKEY, KEYPAD_HOTKEY_ID, MAKELPARAM(HOTKEY_MODIFIERS, HOTKEY_KEY));
+    EXPECT_FALSE(IsIconic(keypad));
+    EXPECT_TRUE(IsWindowVisible(keypad));
+    EXPECT_FALSE(pumpUntil([&] { return GetForegroundWindow() != front.window; }, 500))
+        << "the hotkey took the front";
+    bool above = false;
+    for (HWND w = GetWindow(topmost, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+        above = above || w == keypad;
+    EXPECT_TRUE(above) << "under the other topmost window";
+    SendMessageW(keypad, WM_HOTKEY, KEYPAD_HOTKEY_ID, MAKELPARAM(HOTKEY_MODIFIERS, HOTKEY_KEY));
+    EXPECT_TRUE(IsIconic(keypad));
+    EXPECT_EQ(GetForegroundWindow(), front.window);
+}
+
+// Held by another program, the hotkey leaves the keypad starting all the same,
+// and its menu item says so; free again, turning it off and on takes it.
+TEST_F(AtHand, AHotkeyHeldElsewhereIsSaidToBeInUse)
+{
+    HWND holder = makeOther(0);
+    ASSERT_TRUE(RegisterHotKey(holder, 7, HOTKEY_MODIFIERS, HOTKEY_KEY));
+    makeKeypad();
+    EXPECT_TRUE(hotkeyInUse);
+    EXPECT_TRUE(checked(HOTKEYCMD)) << "still the user's choice";
+    EXPECT_EQ(menuText(HOTKEYCMD), L"Hotkey Win+Shift+K (in use by another program)");
+    UnregisterHotKey(holder, 7);
+    choose(HOTKEYCMD);
+    EXPECT_FALSE(checked(HOTKEYCMD));
+    EXPECT_EQ(menuText(HOTKEYCMD), L"Hotkey Win+Shift+K");
+    EXPECT_TRUE(RegisterHotKey(holder, 7, HOTKEY_MODIFIERS, HOTKEY_KEY))
+        << "not let go when turned off";
+    UnregisterHotKey(holder, 7);
+    choose(HOTKEYCMD);
+    EXPECT_FALSE(hotkeyInUse);
+    EXPECT_FALSE(RegisterHotKey(holder, 7, HOTKEY_MODIFIERS, HOTKEY_KEY))
+        << "not taken when turned on";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_HOTKEY_ALREADY_REGISTERED));
+    destroyKeypad();
+    EXPECT_TRUE(RegisterHotKey(holder, 7, HOTKEY_MODIFIERS, HOTKEY_KEY))
+        << "kept after the keypad closed";
+    UnregisterHotKey(holder, 7);
+}
+
+// The full build's choice writes the program's own path, quoted, to the user's
+// list of programs to start, and takes it away; the plain build offers none.
+TEST_F(AtHand, StartingWithWindowsIsTheRunValue)
+{
+    makeKeypad();
+    if (!BUILD_STARTS_WITH_WINDOWS) {
+        EXPECT_EQ(GetMenuState(GetSystemMenu(keypad, FALSE), STARTCMD, MF_BYCOMMAND), UINT(-1));
+        return;
+    }
+    EXPECT_FALSE(checked(STARTCMD));
+    choose(STARTCMD);
+    EXPECT_TRUE(checked(STARTCMD));
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    wchar_t data[MAX_PATH + 8] = {};
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, RUN_KEY, L"Orvix", RRF_RT_ANY, &type, data, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_EQ(std::wstring(data), L"\"" + std::wstring(path) + L"\"");
+    destroyKeypad();
+    makeKeypad();
+    EXPECT_TRUE(checked(STARTCMD)) << "not read back from the list at start";
+    choose(STARTCMD);
+    EXPECT_FALSE(checked(STARTCMD));
+    EXPECT_EQ(
+        RegGetValueW(HKEY_CURRENT_USER, RUN_KEY, L"Orvix", RRF_RT_ANY, nullptr, nullptr, nullptr),
+        ERROR_FILE_NOT_FOUND);
+}
+
+} // namespace
