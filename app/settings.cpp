@@ -68,7 +68,7 @@ const Setting SETTINGS[SETTING_COUNT] = {
     {L"Place", true, false, false, nullptr, PLACES, countOf(PLACES), PLACE_TOP_LEFT, nullptr},
     {L"At hand", false, true, false, L"Fade", FADE, countOf(FADE), 0, &fadeChoice},
     {L"At hand", false, true, true, L"Hotkey", HOTKEY, countOf(HOTKEY), 1, &hotkeyChoice},
-    {L"At hand", false, true, true, nullptr, START, BUILD_STARTS_WITH_WINDOWS ? countOf(START) : 0,
+    {L"At hand", false, true, true, nullptr, START, BUILD_OFFERS_START_WITH_WINDOWS ? countOf(START) : 0,
      0, &startChoice},
 };
 HMENU settingMenus[SETTING_COUNT]; // the menu that holds each setting's items
@@ -119,7 +119,7 @@ void loadSettings()
         if (s.current)
             *s.current = BUILD_STORES_SETTINGS && s.valueName ? loadSetting(s) : s.fallback;
     }
-    if constexpr (BUILD_STARTS_WITH_WINDOWS)
+    if constexpr (BUILD_OFFERS_START_WITH_WINDOWS)
         startChoice = startsWithWindows() ? 1 : 0;
 }
 

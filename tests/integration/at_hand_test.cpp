@@ -11,20 +11,19 @@
 #include "app/idle_fade.h"
 #include "app/keypad_hotkey.h"
 #include "app/settings.h"
+#include "app/start_with_windows.h"
 #include "input/typing_modes.h"
 #include "keys/build_settings.h"
 #include "res/resource_ids.h"
 
 namespace {
 
-constexpr const wchar_t *RUN_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
 class AtHand : public KeypadTest {
   protected:
     void TearDown() override
     {
         KeypadTest::TearDown();
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, RUN_KEY, L"Orvix");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, RUN_KEY, RUN_VALUE);
         if (other)
             DestroyWindow(other);
     }
@@ -183,7 +182,7 @@ TEST_F(AtHand, AHotkeyHeldElsewhereIsSaidToBeInUse)
 TEST_F(AtHand, StartingWithWindowsIsTheRunValue)
 {
     makeKeypad();
-    if (!BUILD_STARTS_WITH_WINDOWS) {
+    if (!BUILD_OFFERS_START_WITH_WINDOWS) {
         EXPECT_EQ(GetMenuState(GetSystemMenu(keypad, FALSE), STARTCMD, MF_BYCOMMAND), UINT(-1));
         return;
     }
@@ -195,7 +194,7 @@ TEST_F(AtHand, StartingWithWindowsIsTheRunValue)
     wchar_t data[MAX_PATH + 8] = {};
     DWORD size = sizeof data;
     DWORD type = 0;
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, RUN_KEY, L"Orvix", RRF_RT_ANY, &type, data, &size),
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, RUN_KEY, RUN_VALUE, RRF_RT_ANY, &type, data, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_SZ));
     EXPECT_EQ(std::wstring(data), L"\"" + std::wstring(path) + L"\"");
@@ -205,7 +204,7 @@ TEST_F(AtHand, StartingWithWindowsIsTheRunValue)
     choose(STARTCMD);
     EXPECT_FALSE(checked(STARTCMD));
     EXPECT_EQ(
-        RegGetValueW(HKEY_CURRENT_USER, RUN_KEY, L"Orvix", RRF_RT_ANY, nullptr, nullptr, nullptr),
+        RegGetValueW(HKEY_CURRENT_USER, RUN_KEY, RUN_VALUE, RRF_RT_ANY, nullptr, nullptr, nullptr),
         ERROR_FILE_NOT_FOUND);
 }
 

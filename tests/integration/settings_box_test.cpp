@@ -161,7 +161,7 @@ TEST_F(SettingsBox, TheTableIsBothTheMenuAndTheBox)
         return true;
     });
     // Fade and the hotkey; starting with Windows in the full build alone.
-    EXPECT_EQ(choices, 3u + 5 + 5 + 4 + 4 + 5 + 2 + (BUILD_STARTS_WITH_WINDOWS ? 1 : 0));
+    EXPECT_EQ(choices, 3u + 5 + 5 + 4 + 4 + 5 + 2 + (BUILD_OFFERS_START_WITH_WINDOWS ? 1 : 0));
 }
 
 // At each size of the keypad, every button of the box is at least as large as

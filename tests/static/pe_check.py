@@ -155,7 +155,7 @@ class Executables(unittest.TestCase):
         imports = self.check("Orvix.exe", SYSTEM | set(ACCESSIBILITY) | {"ADVAPI32.dll"})
         registry = {f for f in imports["ADVAPI32.dll"]}
         self.assertTrue(registry <= {"RegOpenKeyExW", "RegQueryValueExW", "RegCreateKeyExW",
-                                     "RegSetValueExW", "RegCloseKey"}, registry)
+                                     "RegSetValueExW", "RegDeleteValueW", "RegCloseKey"}, registry)
 
     def test_plain_build_never_touches_the_registry(self):
         self.check("OrvixPlain.exe", SYSTEM | set(ACCESSIBILITY))
