@@ -4,52 +4,43 @@
 
 namespace {
 
-// The Run value's text, without the terminating null; false when it is missing
-// or is not text.
-bool readRunValue(std::wstring &text)
+// Room for the longest path in quotes, and the null. Static: a value this
+// long would be a burden on the stack, and only the keypad's thread comes here.
+constexpr DWORD RUN_TEXT_CAPACITY = LONGEST_PATH + 3;
+wchar_t runText[RUN_TEXT_CAPACITY];
+wchar_t ownPath[LONGEST_PATH + 1];
+
+// The Run value's text into runText, without trailing nulls: its length, or
+// -1 when it is missing, is not text or is longer than any path in quotes.
+int readRunValue()
 {
     HKEY key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, RUN_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
+        return -1;
     DWORD type = 0;
-    DWORD size = 0;
-    LONG result = RegQueryValueExW(key, RUN_VALUE, nullptr, &type, nullptr, &size);
-    std::wstring data;
-    // The value may grow between the two reads: ask again with the new size.
-    while (result == ERROR_SUCCESS || result == ERROR_MORE_DATA) {
-        data.assign(size / sizeof(wchar_t) + 1, L'\0');
-        size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        result = RegQueryValueExW(key, RUN_VALUE, nullptr, &type,
-                                  reinterpret_cast<BYTE *>(data.data()), &size);
-        if (result == ERROR_SUCCESS)
-            break;
-    }
+    DWORD size = sizeof runText - sizeof(wchar_t); // room to add a null
+    const LONG result =
+        RegQueryValueExW(key, RUN_VALUE, nullptr, &type, reinterpret_cast<BYTE *>(runText), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS || type != REG_SZ)
-        return false;
+        return -1;
     // The stored text need not end in a null, or may end in several.
-    data.resize(size / sizeof(wchar_t));
-    while (!data.empty() && data.back() == L'\0')
-        data.pop_back();
-    text = data;
-    return true;
+    int length = static_cast<int>(size / sizeof(wchar_t));
+    runText[length] = L'\0';
+    while (length > 0 && runText[length - 1] == L'\0')
+        --length;
+    return length;
 }
 
-bool samePath(const std::wstring &a, const std::wstring &b)
-{
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-bool writeRunValue(const std::wstring &text)
+bool writeRunValue(const wchar_t *text, DWORD length)
 {
     HKEY key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, RUN_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
-    const DWORD size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
     const LONG result =
-        RegSetValueExW(key, RUN_VALUE, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()), size);
+        RegSetValueExW(key, RUN_VALUE, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
+                       (length + 1) * static_cast<DWORD>(sizeof(wchar_t)));
     RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }
@@ -68,35 +59,29 @@ bool deleteRunValue()
 
 } // namespace
 
-std::wstring programPath(DWORD firstSize)
+DWORD programPath(wchar_t *path, DWORD capacity)
 {
-    std::wstring path(firstSize ? firstSize : 1, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        // A path that does not fit comes back cut to the buffer's length.
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() > LONGEST_PATH)
-            return {};
-        path.resize(path.size() * 2);
-    }
+    if (!path || capacity == 0)
+        return 0;
+    const DWORD length = GetModuleFileNameW(nullptr, path, capacity);
+    // A path that does not fit comes back cut to the buffer's length.
+    return length < capacity ? length : 0;
 }
 
 bool startsWithWindows()
 {
     if constexpr (BUILD_OFFERS_START_WITH_WINDOWS) {
-        std::wstring text;
-        const std::wstring path = programPath();
-        if (path.empty() || !readRunValue(text))
+        const DWORD length = programPath(ownPath, ARRAYSIZE(ownPath));
+        int stored = readRunValue();
+        if (length == 0 || stored < 0)
             return false;
-        if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
-            text = text.substr(1, text.size() - 2);
-        return samePath(text, path);
+        const wchar_t *text = runText;
+        if (stored >= 2 && text[0] == L'"' && text[stored - 1] == L'"') {
+            ++text;
+            stored -= 2;
+        }
+        return CompareStringOrdinal(text, stored, ownPath, static_cast<int>(length), TRUE) ==
+               CSTR_EQUAL;
     }
     return false;
 }
@@ -106,9 +91,14 @@ bool setStartWithWindows(bool on)
     if constexpr (BUILD_OFFERS_START_WITH_WINDOWS) {
         if (!on)
             return deleteRunValue();
-        const std::wstring path = programPath();
         // Quoted, so a path with spaces starts as one program.
-        return !path.empty() && writeRunValue(L"\"" + path + L"\"");
+        runText[0] = L'"';
+        const DWORD length = programPath(runText + 1, LONGEST_PATH + 1);
+        if (length == 0)
+            return false;
+        runText[length + 1] = L'"';
+        runText[length + 2] = L'\0';
+        return writeRunValue(runText, length + 2);
     }
     return false;
 }

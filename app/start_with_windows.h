@@ -4,16 +4,14 @@
 
 #include <windows.h>
 
-#include <string>
-
 constexpr const wchar_t *RUN_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t *RUN_VALUE = L"Orvix";
 // The longest path Windows knows, in characters.
 constexpr DWORD LONGEST_PATH = 32767;
 
-// This program's full path, however long: the buffer starts at firstSize
-// characters and grows until the path fits. Empty when it cannot be had.
-std::wstring programPath(DWORD firstSize = MAX_PATH);
+// This program's full path, however long, into path (capacity characters with
+// the null); its length, or 0 when it cannot be had or does not fit.
+DWORD programPath(wchar_t *path, DWORD capacity);
 
 // True when the Run value is there and starts this program (its path, quoted
 // or not, in any case). A value another copy of Orvix left, in another folder,

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +37,9 @@ RunValue readRun()
         return value;
     std::wstring data(40000, L'\0');
     value.size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    value.present = RegQueryValueExW(key, L"Orvix", nullptr, &value.type,
-                                     reinterpret_cast<BYTE *>(data.data()),
-                                     &value.size) == ERROR_SUCCESS;
+    value.present =
+        RegQueryValueExW(key, L"Orvix", nullptr, &value.type, reinterpret_cast<BYTE *>(data.data()),
+                         &value.size) == ERROR_SUCCESS;
     RegCloseKey(key);
     if (value.present)
         value.text = data.c_str();
@@ -77,13 +78,22 @@ class StartWithWindows : public ::testing::Test {
     void TearDown() override { deleteRun(); }
 };
 
-TEST_F(StartWithWindows, ProgramPathGrowsItsBufferUntilThePathFits)
+// The whole path or nothing: never one cut to the buffer.
+TEST_F(StartWithWindows, ProgramPathIsWholeOrNothing)
 {
     const std::wstring path = ownPath();
     ASSERT_GT(path.size(), 8u);
-    for (DWORD first : {DWORD(1), DWORD(4), static_cast<DWORD>(path.size()), DWORD(MAX_PATH)}) {
-        SCOPED_TRACE(first);
-        EXPECT_EQ(programPath(first), path);
+    const DWORD fits = static_cast<DWORD>(path.size()) + 1;
+    for (DWORD capacity : {DWORD(1), DWORD(4), fits - 1, fits, DWORD(LONGEST_PATH + 1)}) {
+        SCOPED_TRACE(capacity);
+        std::vector<wchar_t> buffer(capacity, L'x');
+        const DWORD length = programPath(buffer.data(), capacity);
+        if (capacity < fits) {
+            EXPECT_EQ(length, 0u);
+        } else {
+            ASSERT_EQ(length, path.size());
+            EXPECT_EQ(std::wstring(buffer.data(), length), path);
+        }
     }
 }
 
