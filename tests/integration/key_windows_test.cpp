@@ -444,7 +444,7 @@ TEST_F(KeyWindows, AHeldKeyRepeatsThroughItsTimerAndStops)
 // repeats; held with the physical left one, now the secondary, it does not,
 // and types once at the release as a click would. Wine swaps no messages, so
 // the key gets the primary button's messages from the test and the physical
-// button's state from SendInput, pressed away from every window.
+// button's state from SendInput, pressed on the target window.
 TEST_F(KeyWindows, WithSwappedButtonsAKeyRepeatsWhileThePrimaryButtonIsHeld)
 {
     KeyboardSettings settings(0, 0); // 250 ms, then 2.5 a second
@@ -463,16 +463,17 @@ TEST_F(KeyWindows, WithSwappedButtonsAKeyRepeatsWhileThePrimaryButtonIsHeld)
     restoreKeypad();
     stopClock();
     HWND five = keyTable[9].window;
-    RECT key;
+    RECT key, onTarget;
     GetWindowRect(five, &key);
+    GetWindowRect(target, &onTarget);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
+        SetCursorPos((onTarget.left + onTarget.right) / 2, (onTarget.top + onTarget.bottom) / 2);
+        injectButton(row.down);
+        pumpPending();
         ASSERT_TRUE(bringToFront(target));
         targetWindow = target;
         received.clear();
-        SetCursorPos(1200, 1000);
-        injectButton(row.down);
-        pumpPending();
         SetCursorPos(key.left + 15, key.top + 15);
         SendMessageW(five, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
         if (row.typed > 1) {
