@@ -3,6 +3,7 @@ entry's folder under build/test-output, and a screenshot of the screen as a
 test or a row of a table failed, while its windows were still open."""
 
 import os
+import shutil
 import struct
 import unittest
 from unittest import mock
@@ -74,7 +75,9 @@ class HarnessTest(unittest.TestCase):
                         output_folder("Some")
                 else:
                     # Unset or empty, as when a suite is run by hand.
-                    self.assertEqual(output_folder("Some").parent.name, "by-hand")
+                    folder = output_folder("Some")
+                    self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                    self.assertEqual(folder.parent.name, "by-hand")
 
     def test_a_failure_leaves_a_screenshot_and_a_pass_or_skip_none(self):
         with mock.patch.dict(os.environ, ORVIX_TEST_ENTRY="e2e.harness.shots"):
