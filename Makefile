@@ -16,13 +16,17 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j2
 
-run: build
+# Only what runs: the two programs, and without a display the probe that
+# restores the full build on the private Xvfb.
+run: configure
+	@cmake --build $(BUILD) -j2 --target Orvix OrvixPlain $(if $(DISPLAY),,e2e_window_probe)
 	@tools/run-keypad.sh $(BUILD)
 
 test: build
 	@tools/run-tests.sh $(BUILD) $(CTEST_ARGS)
 
 bench: build
+	@cmake --build $(BUILD) -j2 --target tick_bench_full tick_bench_plain reference_window
 	@tools/with-xvfb.sh $(BUILD) tools/bench.sh $(BUILD)
 
 dist: build

@@ -31,4 +31,7 @@ EOF
     --timeout 300 -j $((lanes + suites)) --resource-spec-file "$resources" "$@"
 status=$?
 rm -f "$resources"
+# What a red run says stays for reading afterwards.
+[ $status -eq 0 ] || echo "Logs: $build/Testing/Temporary/LastTest.log (every entry's output)," \
+    "$build/test-output/ (each end-to-end entry's program logs, key logs and screenshots)" >&2
 exit $status

@@ -1,7 +1,6 @@
 #!/bin/sh
-# One lane of the tests: a private Xvfb, a Wine prefix with its own wineserver
-# and Wine's services running, and a connection that keeps the X server from
-# resetting between two programs. Usage: test-lane.sh DIR PREFIX [TEMPLATE]
+# One lane of the tests: a private Xvfb that never resets, a Wine prefix with
+# its own wineserver and Wine's services running. Usage: test-lane.sh DIR PREFIX [TEMPLATE]
 # With TEMPLATE, PREFIX is made as a copy of that booted prefix and removed at
 # the end. Writes the display to DIR/display and DIR/xvfb.pid, then DIR/ready
 # once all runs; runs until terminated, then ends the lane's programs.
@@ -28,8 +27,10 @@ copy_template() {
         xargs -0 cp -p --parents --remove-destination -t "$prefix")
 }
 # Xvfb picks the display itself (-displayfd): a number merely seen free can be
-# taken by another run starting at the same moment.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display.number" >/dev/null 2>&1 &
+# taken by another run starting at the same moment. -noreset: by default the
+# server resets whenever its last client leaves, and a client that connects
+# during the reset fails or loses its input (a key typed, a window not found).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display.number" >/dev/null 2>&1 &
 xvfb=$!
 echo $xvfb >"$dir/xvfb.pid"
 if [ -n "$template" ]; then
@@ -52,7 +53,7 @@ until xdpyinfo >/dev/null 2>&1; do
     if [ $i -gt 300 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start on $DISPLAY" >&2; stop; exit 1; fi
     sleep 0.1
 done
-# The X server resets whenever its last client leaves; this one stays until the end.
+# The lane lasts as long as this client.
 xdotool sleep 1000000 &
 holder=$!
 # One wineserver and one set of Wine's services for the lane's whole life:

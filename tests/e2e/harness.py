@@ -13,11 +13,13 @@ its own process id when the test is over.
 
 import contextlib
 import ctypes
+import functools
 import ctypes.util
 import os
 import queue
 import re
 import shlex
+import shutil
 import signal
 import struct
 import subprocess
@@ -145,6 +147,19 @@ TARGET_REFRESH_SECONDS = 16 * TICK_SECONDS
 TIMEOUT = 15.0
 # Where the pointer rests when it must be away from every window.
 POINTER_AWAY = (1270, 1010)
+
+
+def output_folder(name):
+    """Where an entry keeps what a failure needs read afterwards: its programs'
+    error output, the recorders' key logs and screenshots. BUILD_DIR/test-output/
+    ENTRY/NAME, emptied as the entry starts and left in place when it ends."""
+    entry = os.environ.get("ORVIX_TEST_ENTRY") or "by-hand"
+    if not re.fullmatch(r"[A-Za-z0-9_.-]+", entry) or entry.strip(".") == "":
+        raise ValueError(f"ORVIX_TEST_ENTRY {entry!r} is no folder name")
+    folder = BUILD_DIR / "test-output" / entry / name
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    return folder
 
 
 def wait_until(condition, what, timeout=TIMEOUT, interval=0.05):
@@ -744,16 +759,35 @@ class HighlightWatch:
 
 class KeypadTestCase(unittest.TestCase):
     """Gives each test a probe, a clean registry, the pointer out of the way and
-    no keypad left over; ends every program the test started."""
+    no keypad left over; ends every program the test started. Logs go to
+    output_dir, which stays; scratch files to work_dir, which goes. A test that
+    fails leaves a screenshot of the whole screen there, taken as it failed,
+    while its windows are still open."""
+
+    def __init__(self, methodName="runTest"):
+        super().__init__(methodName)
+        method = getattr(self, methodName, None)
+        if callable(method):
+            @functools.wraps(method)
+            def keeping_the_screen(*args, **kwargs):
+                try:
+                    return method(*args, **kwargs)
+                except unittest.SkipTest:
+                    raise
+                except BaseException:
+                    self.keep_screen()
+                    raise
+            setattr(self, methodName, keeping_the_screen)
 
     @classmethod
     def setUpClass(cls):
         wine_environment()  # fails at once outside tools/with-xvfb.sh
         hold_display()
+        cls.output_dir = output_folder(cls.__name__)
         cls.work_dir = tempfile.TemporaryDirectory(prefix="orvix-e2e-")
         subprocess.run([str(SOURCE_DIR / "tools" / "wine-prefix.sh"),
                         os.environ["ORVIX_WINEPREFIX"]], check=True)
-        cls.probe = Probe(cls.work_dir.name)
+        cls.probe = Probe(cls.output_dir)
 
     @classmethod
     def tearDownClass(cls):
@@ -767,6 +801,17 @@ class KeypadTestCase(unittest.TestCase):
         self.addCleanup(lambda: self.probe.delete_saved_position())
         move_pointer(*POINTER_AWAY)
 
+    def keep_screen(self, why="failed"):
+        """Saves the whole screen to output_dir as TEST.WHY.N.png; never raises."""
+        name = f"{self._testMethodName}.{why}"
+        number = sum(1 for _ in self.output_dir.glob(f"{name}.*.png"))
+        try:
+            subprocess.run(["import", "-silent", "-window", "root",
+                            str(self.output_dir / f"{name}.{number}.png")],
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        except (OSError, subprocess.SubprocessError):
+            pass  # the failure itself says more than a missing picture
+
     @contextlib.contextmanager
     def case(self, **params):
         """One row of a table of cases: a subTest whose programs end with the row."""
@@ -774,6 +819,11 @@ class KeypadTestCase(unittest.TestCase):
             self._case_stack = stack
             try:
                 yield
+            except unittest.SkipTest:
+                raise
+            except BaseException:
+                self.keep_screen("-".join(f"{k}={v}" for k, v in params.items()) or "case")
+                raise
             finally:
                 self._case_stack = None
                 move_pointer(*POINTER_AWAY)
@@ -787,15 +837,15 @@ class KeypadTestCase(unittest.TestCase):
     def restart_probe(self):
         """A new probe for the rest of the suite, when the old one may have been ended."""
         type(self).probe.close()
-        type(self).probe = self.probe = Probe(self.work_dir.name)
+        type(self).probe = self.probe = Probe(self.output_dir)
 
     def start_keypad(self, build):
         wait_until(lambda: self.probe.find("OrvaneClass") == 0, "no keypad left running")
-        return Keypad(self.probe, build, self.work_dir.name, self._on_cleanup)
+        return Keypad(self.probe, build, self.output_dir, self._on_cleanup)
 
     def start_program(self, program, *args):
         """Any program of the Wine prefix, such as notepad.exe."""
-        process = WineProcess(program, *args, log_dir=self.work_dir.name)
+        process = WineProcess(program, *args, log_dir=self.output_dir)
         self._on_cleanup(process.end)
         return process
 
@@ -813,7 +863,7 @@ class KeypadTestCase(unittest.TestCase):
                    lambda: f"{expected!r} in Notepad (it holds {self.probe.text(edit)!r})")
 
     def start_recorder(self, title, rect=(500, 500, 300, 200)):
-        return Recorder(self.probe, title, rect, self.work_dir.name, self._on_cleanup)
+        return Recorder(self.probe, title, rect, self.output_dir, self._on_cleanup)
 
     def start_session(self, build, recorder_rect=(500, 500, 300, 200)):
         """A recorder in the foreground, then the keypad: restored (full build) and the

@@ -185,7 +185,7 @@ class InstallerTestCase(KeypadTestCase):
 
     def msiexec(self, action, package):
         """Runs msiexec silently with a log; returns the result with the log's text."""
-        log = Path(self.work_dir.name) / f"msiexec.{next(self.log_numbers)}.log"
+        log = self.output_dir / f"msiexec.{next(self.log_numbers)}.log"
         result = wine("msiexec", action, package, "/qn", "/l*v", windows_path(log))
         result.log = log.read_bytes().decode(errors="replace") if log.exists() else ""
         return result

@@ -32,8 +32,8 @@ class LauncherTest(KeypadTestCase):
             if value is None:
                 environment.pop(name)
         self.launches = getattr(self, "launches", 0) + 1
-        out = Path(self.work_dir.name) / f"launcher.{self.launches}.out"
-        err = Path(self.work_dir.name) / f"launcher.{self.launches}.err"
+        out = self.output_dir / f"launcher.{self.launches}.out"
+        err = self.output_dir / f"launcher.{self.launches}.err"
         with open(out, "w") as out_file, open(err, "w") as err_file:
             # A group of its own: without a display the launcher starts an Xvfb and more.
             process = subprocess.Popen([str(LAUNCHER), *map(str, args)], env=environment,
@@ -88,7 +88,7 @@ class LauncherTest(KeypadTestCase):
         mask = read_bmp("band_mask.bmp")  # the top band: mask rows are keypad rows
         for variant, band_color in (("full", IDLE_INK), ("plain", BASE_COLOR)):
             with self.case(variant=variant):
-                shot = Path(self.work_dir.name) / f"{variant}.png"
+                shot = self.output_dir / f"{variant}.png"
                 launcher = self.launch(BUILD_DIR, variant, DISPLAY=None,
                                        ORVIX_WINEPREFIX=str(prefix), ORVIX_SCREENSHOT=str(shot),
                                        ORVIX_RUN_SECONDS="1")

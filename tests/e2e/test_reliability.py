@@ -116,7 +116,7 @@ class ReliabilityTest(KeypadTestCase):
                 # Started without waiting in between: each races the others for the mutex.
                 processes = []
                 for build in [first, second] * 10:
-                    process = WineProcess(BIN_DIR / EXECUTABLES[build], log_dir=self.work_dir.name)
+                    process = WineProcess(BIN_DIR / EXECUTABLES[build], log_dir=self.output_dir)
                     self._on_cleanup(process.end)
                     processes.append((build, process))
 

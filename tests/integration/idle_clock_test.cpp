@@ -8,6 +8,7 @@
 #include "app/animation_clock.h"
 #include "input/key_windows.h"
 #include "input/switch_hook.h"
+#include "input/tick_request.h"
 #include "input/typing_modes.h"
 #include "keys/build_settings.h"
 #include "keys/key_marks.h"
@@ -191,6 +192,33 @@ TEST_F(IdleClock, EachThingThatMovesStartsTheTicksUntilItIsDone)
     ShowWindow(keypad, SW_RESTORE);
     EXPECT_TRUE(ticks()) << "a restore";
     EXPECT_TRUE(settles());
+}
+
+// Hover asks for ticks at every hit test, many times a period while the
+// pointer moves. A request while the timer runs must leave it alone: set
+// afresh, it would start its period again each time and the keypad would
+// stand still for as long as the pointer moves. Requests come here about
+// every 10 ms, three a period; a generous third of the timer's rate must
+// tick (the plain build's timer stops after each tick and starts again at the
+// next request, so it ticks at most at the timer's rate).
+TEST_F(IdleClock, AStreamOfRequestsKeepsTheTickRate)
+{
+    makeKeypad();
+    restoreKeypad();
+    const UINT32 before = tickCount;
+    const DWORD start = GetTickCount();
+    UINT requests = 0;
+    pumpUntil(
+        [&requests] {
+            requestTicks();
+            ++requests;
+            return false;
+        },
+        1500);
+    const DWORD periods = (GetTickCount() - start) / ANIMATION_PERIOD_MS;
+    ASSERT_GT(requests, periods) << "too few requests to stand for a moving pointer";
+    EXPECT_GE(tickCount - before, periods / 3)
+        << requests << " requests over " << periods << " periods";
 }
 
 } // namespace

@@ -337,14 +337,6 @@ void letTimersRun(DWORD ms)
     pumpUntil([] { return false; }, ms);
 }
 
-void injectButton(DWORD flags)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
-}
-
 // The system's keyboard delay and speed for one test, put back after it.
 class KeyboardSettings {
   public:
@@ -444,6 +436,56 @@ TEST_F(KeyWindows, AHeldKeyRepeatsThroughItsTimerAndStops)
         if (row.repeats > 1) {
             EXPECT_GE(keys[2].time - keys[0].time + 20, 400u) << "repeated too fast";
         }
+    }
+}
+
+// A left-handed user swaps the buttons: the primary one is then the physical
+// right button, which is the one the key state tells of. A key held with it
+// repeats; held with the physical left one, now the secondary, it does not,
+// and types once at the release as a click would. Wine swaps no messages, so
+// the key gets the primary button's messages from the test and the physical
+// button's state from SendInput, pressed on the target window.
+TEST_F(KeyWindows, WithSwappedButtonsAKeyRepeatsWhileThePrimaryButtonIsHeld)
+{
+    KeyboardSettings settings(0, 0); // 250 ms, then 2.5 a second
+    SwappedButtons swapped;
+    ASSERT_TRUE(GetSystemMetrics(SM_SWAPBUTTON));
+    const struct Row {
+        const char *name;
+        DWORD down, up;
+        UINT typed;
+    } rows[] = {
+        {"the right button, the primary", MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 2},
+        {"the left button, the secondary", MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 1},
+    };
+    HWND target = makeTargetWindow(600);
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    HWND five = keyTable[9].window;
+    RECT key, onTarget;
+    GetWindowRect(five, &key);
+    GetWindowRect(target, &onTarget);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SetCursorPos((onTarget.left + onTarget.right) / 2, (onTarget.top + onTarget.bottom) / 2);
+        injectButton(row.down);
+        pumpPending();
+        ASSERT_TRUE(bringToFront(target));
+        targetWindow = target;
+        received.clear();
+        SetCursorPos(key.left + 15, key.top + 15);
+        SendMessageW(five, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
+        if (row.typed > 1) {
+            EXPECT_TRUE(pumpUntil([&] { return keyDowns('5') >= row.typed; }, 5000))
+                << keyDowns('5') << " repeats";
+        } else {
+            letTimersRun(1000); // two repeats and more, were it taken for the primary
+        }
+        injectButton(row.up);
+        SendMessageW(five, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+        letTimersRun(500);
+        EXPECT_EQ(keyDowns('5'), row.typed);
     }
 }
 

@@ -365,6 +365,14 @@ bool RecorderProcess::waitForKeys(size_t count, DWORD timeoutMs) const
     return pumpUntil([this, count] { return keysDown().size() >= count; }, timeoutMs);
 }
 
+void injectButton(DWORD flags)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+
 bool bringToFront(HWND window)
 {
     SetForegroundWindow(window);

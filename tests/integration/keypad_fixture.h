@@ -96,6 +96,24 @@ class RecorderProcess {
 // Makes a window of any thread the foreground window and waits until it is.
 bool bringToFront(HWND window);
 
+// A mouse button through SendInput, as the hardware reports it: MOUSEEVENTF_LEFTDOWN and so on.
+void injectButton(DWORD flags);
+
+// The buttons swapped for one test, as a left-handed user sets them, and put
+// back after it. Under Wine the swap changes only what SM_SWAPBUTTON says:
+// the physical right button still sets VK_RBUTTON and sends WM_RBUTTON
+// messages, where Windows would send the primary button's WM_LBUTTON ones.
+class SwappedButtons {
+  public:
+    SwappedButtons() : wasSwapped(SwapMouseButton(TRUE)) {}
+    ~SwappedButtons() { SwapMouseButton(wasSwapped); }
+    SwappedButtons(const SwappedButtons &) = delete;
+    SwappedButtons &operator=(const SwappedButtons &) = delete;
+
+  private:
+    BOOL wasSwapped;
+};
+
 // A keypad made exactly as the program makes it, destroyed after each test.
 class KeypadTest : public ::testing::Test {
   protected:

@@ -4,6 +4,7 @@
 // timer itself, a minimized keypad and the tick during a drag.
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "keypad_fixture.h"
@@ -377,6 +378,49 @@ TEST_F(Tick, TheClockKeepsTickingDuringADrag)
     EXPECT_TRUE(dragWatch.ended);
     EXPECT_GE(tickCount, dragWatch.ticksAtStart + 5);
     typingMode = TYPING_CLICK;
+}
+
+// A press on the body drags only while the user's primary button is down (a
+// menu's loop may have taken the release already). With swapped buttons that
+// is the physical right one, whose state Wine keeps under VK_RBUTTON as
+// Windows does; the secondary button held is no drag. The button goes down
+// away from every window, so only the state changes.
+TEST_F(Tick, TheBodyDragsOnlyWhileThePrimaryButtonIsDown)
+{
+    const struct Row {
+        const char *name;
+        bool swapped;
+        DWORD down, up; // 0: no button held
+        bool drags;
+    } rows[] = {
+        {"the left button, the primary", false, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, true},
+        {"no button: released already", false, 0, 0, false},
+        {"swapped, the right button, the primary", true, MOUSEEVENTF_RIGHTDOWN,
+         MOUSEEVENTF_RIGHTUP, true},
+        {"swapped, the left button, the secondary", true, MOUSEEVENTF_LEFTDOWN,
+         MOUSEEVENTF_LEFTUP, false},
+    };
+    const POINT body = screenPoint(62, 77); // between the first two columns and rows
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<SwappedButtons> swapped;
+        if (row.swapped)
+            swapped.emplace();
+        ASSERT_EQ(GetSystemMetrics(SM_SWAPBUTTON) != 0, row.swapped);
+        SetCursorPos(1200, 1000);
+        if (row.down)
+            injectButton(row.down);
+        pumpPending();
+        // The watcher ends a drag at once: no tick is awaited here.
+        dragWatch = {keypad, GetTickCount(), false, false, false, 0};
+        const UINT_PTR watcher = SetTimer(nullptr, 0, 20, watchDrag);
+        SendMessageW(keypad, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(body.x, body.y));
+        KillTimer(nullptr, watcher);
+        if (row.up)
+            injectButton(row.up);
+        pumpPending();
+        EXPECT_EQ(dragWatch.inLoop && dragWatch.captured, row.drags);
+    }
 }
 
 } // namespace

@@ -567,8 +567,10 @@ TEST_F(TypingModes, ARestoreTypesNothingAtOnce)
     ShowWindow(keypad, SW_SHOWMINNOACTIVE);
     pumpUntil([] { return false; }, DEFAULT_REST_MS + 500);
     ASSERT_TRUE(IsIconic(keypad));
-    SendMessageW(keypad, WM_SYSCOMMAND, SC_RESTORE, 0);
+    // The rest starts inside the restore, which can take a while under load:
+    // the time is read before it.
     const DWORD restored = GetTickCount();
+    SendMessageW(keypad, WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(recorder->waitForKeys(1, 3000)) << "no rest after the restore";
     EXPECT_GE(GetTickCount() - restored + 16, DEFAULT_REST_MS) << "typed before a whole rest";
     SetCursorPos(1200, 1000);

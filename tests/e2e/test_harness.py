@@ -1,0 +1,107 @@
+"""What the harness keeps of a run for a failure to be read afterwards: each
+entry's folder under build/test-output, and a screenshot of the screen as a
+test or a row of a table failed, while its windows were still open."""
+
+import os
+import shutil
+import struct
+import unittest
+from unittest import mock
+
+import harness
+from harness import BUILD_DIR, KeypadTestCase, hold_display, output_folder
+
+
+def png_size(path):
+    blob = path.read_bytes()
+    assert blob[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is no PNG"
+    return struct.unpack(">II", blob[16:24])
+
+
+def subject_class():
+    """A suite that runs inside the tests below, with no Wine of its own: only
+    what the harness adds around a test is exercised. Made here, so that the
+    loader of this module does not run it as a suite of its own."""
+
+    class Subject(KeypadTestCase):
+        @classmethod
+        def setUpClass(cls):
+            pass
+
+        @classmethod
+        def tearDownClass(cls):
+            pass
+
+        def setUp(self):
+            pass
+
+        def test_passes(self):
+            pass
+
+        def test_fails(self):
+            self.fail("planted")
+
+        def test_is_skipped(self):
+            self.skipTest("planted")
+
+        def test_raises(self):
+            raise RuntimeError("planted")
+
+        def test_one_row_fails(self):
+            for build in ("full", "plain"):
+                with self.case(build=build):
+                    self.assertEqual(build, "full")
+
+    return Subject
+
+
+class HarnessTest(unittest.TestCase):
+
+    def setUp(self):
+        hold_display()
+
+    def test_an_entrys_folder_is_emptied_as_it_starts_and_then_kept(self):
+        with mock.patch.dict(os.environ, ORVIX_TEST_ENTRY="e2e.harness.folder"):
+            first = output_folder("Some")
+            self.assertEqual(first, BUILD_DIR / "test-output" / "e2e.harness.folder" / "Some")
+            (first / "left.keys").write_text("a key log of the run before")
+            again = output_folder("Some")
+            self.assertEqual(again, first)
+            self.assertEqual(list(again.iterdir()), [])
+        for bad in ("..", ".", "a/b", "../../x", ""):
+            with self.subTest(entry=bad), mock.patch.dict(os.environ, ORVIX_TEST_ENTRY=bad):
+                if bad:
+                    with self.assertRaises(ValueError):
+                        output_folder("Some")
+                else:
+                    # Unset or empty, as when a suite is run by hand.
+                    folder = output_folder("Some")
+                    self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                    self.assertEqual(folder.parent.name, "by-hand")
+
+    def test_a_failure_leaves_a_screenshot_and_a_pass_or_skip_none(self):
+        with mock.patch.dict(os.environ, ORVIX_TEST_ENTRY="e2e.harness.shots"):
+            Subject = subject_class()
+            Subject.output_dir = output_folder("Subject")
+        result = unittest.TestResult()
+        unittest.defaultTestLoader.loadTestsFromTestCase(Subject).run(result)
+        self.assertEqual(len(result.failures), 2, result.failures)  # test_fails, one row
+        self.assertEqual(len(result.errors), 1, result.errors)      # test_raises
+        self.assertEqual(len(result.skipped), 1)
+        shots = sorted(path.name for path in Subject.output_dir.glob("*.png"))
+        self.assertEqual(shots, ["test_fails.failed.0.png", "test_one_row_fails.build=plain.0.png",
+                                 "test_raises.failed.0.png"])
+        for name in shots:
+            self.assertEqual(png_size(Subject.output_dir / name), (1280, 1024), name)
+
+    def test_a_screenshot_that_cannot_be_taken_fails_nothing(self):
+        with mock.patch.dict(os.environ, ORVIX_TEST_ENTRY="e2e.harness.noshot"):
+            Subject = subject_class()
+            Subject.output_dir = output_folder("Subject")
+        with mock.patch.object(harness.subprocess, "run", side_effect=OSError("no import")):
+            Subject("test_passes").keep_screen()
+        self.assertEqual(list(Subject.output_dir.iterdir()), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
