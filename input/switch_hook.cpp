@@ -80,6 +80,19 @@ HHOOK installHook()
     return SetWindowsHookExW(WH_KEYBOARD_LL, onLowLevelKey, GetModuleHandleW(nullptr), 0);
 }
 
+// A switch key down now that the hook did not take went down while no hook
+// was in (the system may drop one unnoticed): the application saw it go down,
+// so its repeats and its release are the application's too. Asked with the
+// hook in: a key that goes down meanwhile waits for the hook before its state changes.
+void passKeysDownElsewhere()
+{
+    const DWORD keys[] = {hookKeys.step, hookKeys.pick};
+    for (int i = 0; i < 2; ++i) {
+        if (!tracks[i].swallowed && (GetAsyncKeyState(static_cast<int>(keys[i])) & 0x8000))
+            tracks[i].passing = true;
+    }
+}
+
 // A fresh hook in, then the old one out: never a moment without one, and one
 // that the system removed unnoticed is back.
 void renewHook(HHOOK &hook)
@@ -90,6 +103,7 @@ void renewHook(HHOOK &hook)
     if (hook)
         UnhookWindowsHookEx(hook);
     hook = fresh;
+    passKeysDownElsewhere();
     InterlockedExchange(&hookInstalled, 1);
 }
 
@@ -110,12 +124,9 @@ DWORD WINAPI runHookThread(LPVOID parameter)
     SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0);
     keyboardDelayMs = keyRepeatTiming(delay, 0).delayMs + REPEAT_SLACK_MS;
     HHOOK hook = installHook();
-    // Asked once the hook is in: a key that goes down now waits for this
-    // thread's hook before its state changes, so it is the hook's to see.
     for (KeyTrack &track : tracks)
         track = {};
-    tracks[0].passing = (GetAsyncKeyState(static_cast<int>(hookKeys.step)) & 0x8000) != 0;
-    tracks[1].passing = (GetAsyncKeyState(static_cast<int>(hookKeys.pick)) & 0x8000) != 0;
+    passKeysDownElsewhere();
     start->hooked = hook != nullptr;
     InterlockedExchange(&hookInstalled, hook != nullptr);
     SetEvent(start->ready); // start is gone after this
