@@ -211,7 +211,7 @@ class InstallerTestCase(KeypadTestCase):
     def start_with_windows(self):
         """Turns Start with Windows on as the installed full build writes it, beside
         another program's value; returns the value's text."""
-        text = f'"{self.install_dir_windows}\\{EXECUTABLES['full']}"'
+        text = '"' + self.install_dir_windows + '\\' + EXECUTABLES["full"] + '"'
         for name, data in ((RUN_VALUE, text), NEIGHBOUR):
             wine("reg", "add", RUN_KEY, "/v", name, "/t", "REG_SZ", "/d", data, "/f")
         self.addCleanup(wine, "reg", "delete", RUN_KEY, "/v", NEIGHBOUR[0], "/f")
