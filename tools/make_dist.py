@@ -48,7 +48,17 @@ on a key" types a key once the pointer has rested on it (the rest time is in
 the "Rest time" submenu); "Scan with a switch" steps a highlight over the rows
 and keys, and Space or a click on the keypad picks (the "Scan step" submenu).
 
+Start with Windows
+The full build can start each time you sign in to Windows. Choose "Start with
+Windows" in the window menu, or in the Settings box (the Settings button of
+the About key's box, or "Settings..." in the window menu), to turn it on, and
+choose it again to turn it off. It is checked only while it starts this very
+Orvix.exe: after moving the folder, choose it again.
+
 What it touches
+- The full build's "Start with Windows" writes the value Orvix under
+  HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run: the path
+  of this Orvix.exe in quotes. Turning it off removes the value.
 - The full build reads and writes these registry values under
   HKEY_CURRENT_USER\\Software\\Velicor\\Keys:
     Param     binary, its last position
@@ -63,9 +73,14 @@ What it touches
 - Nothing else: it writes no files, uses no network and starts no programs.
 
 How to uninstall
-Close the keypad and delete this folder. The saved position and choices
+First turn "Start with Windows" off if it is on: otherwise Windows goes on
+looking for the deleted program at each sign-in, until you run
+  reg delete HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run /v Orvix /f
+Then close the keypad and delete this folder. The saved position and choices
 stay in the registry; to remove them too, run:
   reg delete HKCU\\Software\\Velicor\\Keys /f
+(Orvix installed from the .msi package instead is uninstalled from the list of
+installed programs, and that uninstall removes the Start with Windows value.)
 """
 
 
@@ -137,6 +152,12 @@ def write_zip(path, bin_dir, version):
 OLDER_REFUSED = ("A newer version of Orvix is already installed, so this older version was not "
                  "installed. To go back to it, uninstall Orvix first.")
 
+# The value the full build's "Start with Windows" writes, and the command that
+# removes it.
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+RUN_VALUE = "Orvix"
+REMOVE_RUN_VALUE = f'"[System64Folder]reg.exe" delete "{RUN_KEY}" /v {RUN_VALUE} /f'
+
 # What wixl cannot write, added to its package with msibuild:
 # - a search for the local programs folder before the install, and the
 #   condition that installs the ProgramsFolder component (whose uninstall
@@ -144,7 +165,14 @@ OLDER_REFUSED = ("A newer version of Orvix is already installed, so this older v
 #   Orvix being updated made it;
 # - the refusal of an older package as an action of its own, just after the
 #   newer product is found: unlike the launch condition, it reaches the log of
-#   a silent install under Wine too (its action text says why).
+#   a silent install under Wine too (its action text says why);
+# - the removal of the Run value that starts the full build with Windows, on
+#   an uninstall but not on the one an update makes of the older version. It
+#   is the user's choice, not a row of the Registry table (which would write it
+#   at install), and wixl's RemoveRegistryKey would take the whole Run key: so
+#   reg.exe removes the one value (type 34, an executable in a folder, + 64 to
+#   go on when there is no value to remove, + 1024 to run in the script, as
+#   the user), the one of the 64-bit system folder: SysWOW64 may have none.
 MSI_QUERIES = (
     "CREATE TABLE `DrLocator` (`Signature_` CHAR(72) NOT NULL, `Parent` CHAR(72), "
     "`Path` CHAR(255), `Depth` SHORT PRIMARY KEY `Signature_`, `Parent`, `Path`)",
@@ -163,6 +191,13 @@ MSI_QUERIES = (
     "`Template` LONGCHAR LOCALIZABLE PRIMARY KEY `Action`)",
     "INSERT INTO `ActionText` (`Action`, `Description`) "
     f"VALUES ('RefuseOlderVersion', '{OLDER_REFUSED}')",
+    "INSERT INTO `Directory` (`Directory`, `Directory_Parent`, `DefaultDir`) "
+    "VALUES ('System64Folder', 'TARGETDIR', '.')",
+    "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+    f"VALUES ('RemoveStartWithWindows', 1122, 'System64Folder', '{REMOVE_RUN_VALUE}')",
+    # Just after the package's own registry values go.
+    "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) "
+    "VALUES ('RemoveStartWithWindows', 'REMOVE~=\"ALL\" AND NOT UPGRADINGPRODUCTCODE', 2610)",
 )
 
 

@@ -3,7 +3,8 @@
 Wine's msiexec installs the package silently for the current user, as a
 Windows user would run it; the installed keypads start and close; msiexec /x
 takes everything away again but the keypad's saved position, which is the
-user's and not the package's. A package of the next version, built from a copy
+user's and not the package's, and removes the value that starts the full build
+with Windows, which an update keeps. A package of the next version, built from a copy
 of the tree with the fourth version field raised, replaces the installed one;
 the older package is then refused.
 """
@@ -23,7 +24,7 @@ from harness import (BIN_DIR, BUILD_DIR, BUILDS, EXECUTABLES, SOURCE_DIR, TITLES
                      KeypadTestCase, wait_until, wine_environment, windows_path)
 
 sys.path.insert(0, str(SOURCE_DIR / "tools"))
-from make_dist import OLDER_REFUSED  # noqa: E402
+from make_dist import OLDER_REFUSED, RUN_KEY, RUN_VALUE  # noqa: E402
 
 # msiexec under Wine takes several seconds on a busy machine.
 MSIEXEC_TIMEOUT = 300
@@ -34,6 +35,8 @@ UNINSTALL_KEYS = [hive + r"\Software\Microsoft\Windows\CurrentVersion\Uninstall"
                   for hive in ("HKCU", "HKLM")]
 PACKAGE_KEY = r"HKCU\Software\Velicor\Orvix"
 SAVED_POSITION_KEY = r"HKCU\Software\Velicor\Keys"
+# Another program's value in the Run key, which no uninstall may touch.
+NEIGHBOUR = ("OrvixTestNeighbour", r'"C:\Neighbour\neighbour.exe"')
 # msiexec's exit code when the install fails; Wine hands Linux only its low byte.
 ERROR_INSTALL_FAILURE = 1603
 # The source tree the next version is built from.
@@ -205,6 +208,23 @@ class InstallerTestCase(KeypadTestCase):
             if re.fullmatch(r"\{[0-9A-F-]{36}\}", code):
                 wine("msiexec", "/x", code, "/qn")
 
+    def start_with_windows(self):
+        """Turns Start with Windows on as the installed full build writes it, beside
+        another program's value; returns the value's text."""
+        text = '"' + self.install_dir_windows + '\\' + EXECUTABLES["full"] + '"'
+        for name, data in ((RUN_VALUE, text), NEIGHBOUR):
+            wine("reg", "add", RUN_KEY, "/v", name, "/t", "REG_SZ", "/d", data, "/f")
+        self.addCleanup(wine, "reg", "delete", RUN_KEY, "/v", NEIGHBOUR[0], "/f")
+        self.addCleanup(wine, "reg", "delete", RUN_KEY, "/v", RUN_VALUE, "/f")
+        self.assertEqual(self.run_values(), {RUN_VALUE: text, NEIGHBOUR[0]: NEIGHBOUR[1]})
+        return text
+
+    @staticmethod
+    def run_values():
+        """Orvix's value and the neighbour's in the Run key, those that are there."""
+        values = registry_values(RUN_KEY) or {}
+        return {name: values[name] for name in (RUN_VALUE, NEIGHBOUR[0]) if name in values}
+
     def assertNothingLeft(self):
         """Nothing the install made stays behind but the local programs folder, which
         the caller checks: no files, shortcuts or entries, no record of the package."""
@@ -255,15 +275,17 @@ class Installer(InstallerTestCase):
         self.assertEqual((entries[0].get("DisplayName"), entries[0].get("DisplayVersion"),
                           entries[0].get("Publisher")), ("Orvix", self.version, "Velicor"))
 
-    def test_uninstall_removes_files_and_shortcuts_and_keeps_the_saved_position(self):
+    def test_uninstall_removes_files_shortcuts_and_start_with_windows_and_keeps_the_saved_position(self):
         self.install(self.msi)
         # The installed full build stores its position when it closes.
         self.assertEqual(self.run_installed("full"), 0)
         saved = self.probe.saved_position_value()
         self.assertIsNotNone(saved, "the installed full build stored no position")
+        self.start_with_windows()
         result = self.msiexec("/x", windows_path(self.msi))
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace")[-500:])
         self.assertNothingLeft()
+        self.assertEqual(self.run_values(), {NEIGHBOUR[0]: NEIGHBOUR[1]}, "only Orvix's Run value goes")
         # The install made the local programs folder; the uninstall takes it away.
         self.assertFalse(self.programs_dir.exists(), list(self.programs_dir.glob("*")))
         self.assertEqual(self.probe.saved_position_value(), saved)
@@ -320,7 +342,7 @@ class Updates(InstallerTestCase):
                  for p in sorted(self.programs_dir.rglob("*")) if p.is_file()}
         shortcuts = {name: shortcut_digest(self.start_menu / name) for name in SHORTCUTS.values()
                      if (self.start_menu / name).exists()}
-        return files, shortcuts, installed_programs(), registry_values(PACKAGE_KEY)
+        return files, shortcuts, installed_programs(), registry_values(PACKAGE_KEY), self.run_values()
 
     def assertInstalled(self, msi, version, bin_dir):
         entries = installed_programs()
@@ -355,6 +377,9 @@ class Updates(InstallerTestCase):
         self.assertInstalled(self.msi, self.version, BIN_DIR)
         self.install(self.next_msi)
         self.assertInstalled(self.next_msi, next_version, next_bin)
+        # Turned on after the update: Wine's msiexec uninstalls the older product
+        # without UPGRADINGPRODUCTCODE, so there the update removes the value too.
+        self.start_with_windows()
         installed = self.installed_state()
 
         refused = self.msiexec("/i", windows_path(self.msi))
@@ -371,6 +396,7 @@ class Updates(InstallerTestCase):
         result = wine(*entry["QuietUninstallString"].split())
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace")[-500:])
         self.assertNothingLeft()
+        self.assertEqual(self.run_values(), {NEIGHBOUR[0]: NEIGHBOUR[1]})
         self.assertFalse(self.programs_dir.exists(), "the local programs folder the install made")
         self.assertEqual(self.probe.saved_position_value(), saved)
 

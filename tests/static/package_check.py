@@ -96,7 +96,7 @@ class Packages(unittest.TestCase):
         self.assertNotIn("\n", readme.replace("\r\n", ""), "Windows line ends")
         for what in ("Orvix.exe", "OrvixPlain.exe", "HKEY_CURRENT_USER\\Software\\Velicor\\Keys",
                      "Param", "Scale", "Typing", "RestTime", "ScanStep", "uninstall",
-                     version()):
+                     '"Start with Windows"', "Microsoft\\Windows\\CurrentVersion\\Run", version()):
             self.assertIn(what, readme)
 
     def test_zip_is_the_same_bytes_from_another_folder_and_time(self):
@@ -176,6 +176,19 @@ class Packages(unittest.TestCase):
         self.assertIn(("NOT WIX_DOWNGRADE_DETECTED", OLDER_REFUSED),
                       [tuple(row[:2]) for row in msi_table(msi, "LaunchCondition")])
         self.assertIn("newer version of Orvix is already installed", OLDER_REFUSED)
+
+    def test_start_with_windows_goes_in_the_uninstall_script_but_not_in_an_update(self):
+        msi = self.first / f"{self.base}.msi"
+        sequence = {row[0]: (row[1], int(row[2])) for row in msi_table(msi, "InstallExecuteSequence")}
+        condition, step = sequence["RemoveStartWithWindows"]
+        self.assertEqual(condition, 'REMOVE~="ALL" AND NOT UPGRADINGPRODUCTCODE')
+        # Deferred (1024): Windows Installer runs it only between these two.
+        action_type, source = {row[0]: (int(row[1]), row[2])
+                               for row in msi_table(msi, "CustomAction")}["RemoveStartWithWindows"]
+        self.assertTrue(action_type & 1024)
+        self.assertLess(sequence["InstallInitialize"][1], step)
+        self.assertLess(step, sequence["InstallFinalize"][1])
+        self.assertIn(source, {row[0] for row in msi_table(msi, "Directory")})
 
     def test_list_entry_shows_the_four_part_version_and_the_installer_entry_is_hidden(self):
         msi = self.first / f"{self.base}.msi"
