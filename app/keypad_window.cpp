@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/animation_clock.h"
+#include "app/colour_change.h"
 #include "app/idle_fade.h"
 #include "app/keypad_hotkey.h"
 #include "app/saved_position.h"
@@ -493,6 +494,13 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         break;
     case WM_GETDPISCALEDSIZE:
         return onKeypadGetDpiScaledSize(window, wParam, lParam);
+    case WM_SYSCOLORCHANGE:
+        onSystemColoursChanged(window);
+        return 0;
+    case WM_SETTINGCHANGE:
+        if (settingChangesLook(wParam))
+            onSystemColoursChanged(window);
+        break;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case MAINCMD_ABOUT:

@@ -10,6 +10,7 @@
 #include "keys/build_settings.h"
 #include "keys/key_table.h"
 #include "keys/keypad_geometry.h"
+#include "render/high_contrast.h"
 #include "render/hover_mode.h"
 #include "render/key_face.h"
 #include "render/screen_scale.h"
@@ -99,6 +100,7 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
 
     effectsEnabled = BUILD_EFFECTS;
     hoverMode = nextHoverMode(HOVER_AT_START, HOVER_OFF, effectsEnabled);
+    readHighContrast(); // high contrast draws a plain keypad from the first paint
 
     // Made at 1x and not shown yet: the monitor it lands on gives its size. The
     // DPI fixed at sign-in, the primary screen's, may be another monitor's or stale.

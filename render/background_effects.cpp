@@ -3,6 +3,7 @@
 #include "keys/keypad_geometry.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
+#include "render/high_contrast.h"
 #include "render/hover_mode.h"
 #include "render/palette.h"
 
@@ -18,11 +19,26 @@ struct BackBufferContent {
     bool known;
     UINT skinCopied; // skinChanges when the skin was last copied in
     bool sparkles;
+    bool plain; // the window colour of high contrast instead of the skin
+    COLORREF plainColour;
     bool banded; // bands drawn since that copy, as below
     COLORREF bandFill;
     bool bandRectangles;
     UINT bandOffset;
 } held;
+
+// High contrast's body: the window colour alone, no skin and no bands.
+void paintPlainBody()
+{
+    if (held.known && held.plain && held.plainColour == systemColours.window)
+        return;
+    fillSurface(BackBuffer, systemColours.window);
+    noteBackBufferChanged();
+    held = BackBufferContent{};
+    held.known = true;
+    held.plain = true;
+    held.plainColour = systemColours.window;
+}
 
 } // namespace
 
@@ -66,9 +82,13 @@ void forgetBackBuffer() { held = BackBufferContent{}; }
 
 void refreshBackBuffer()
 {
+    if (highContrast) {
+        paintPlainBody();
+        return;
+    }
     // The same skin without sparkles, before and after: the copy changes nothing.
     const bool sparkles = pointerOverKeypad();
-    if (held.known && held.skinCopied == skinChanges && !held.sparkles && !sparkles)
+    if (held.known && !held.plain && held.skinCopied == skinChanges && !held.sparkles && !sparkles)
         return;
     BitBlt(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, SkinSurface.dc, 0, 0, SRCCOPY);
     noteBackBufferChanged();
@@ -88,6 +108,8 @@ void refreshBackBuffer()
 
 void drawBands(UINT offset)
 {
+    if (highContrast)
+        return;
     const COLORREF fill = hoverMode == HOVER_OFF ? palette.BaseColor : palette.IdleInk;
     const bool rectangles = effectsEnabled && hoverMode == HOVER_BODY;
     // The bands over themselves: the same pixels again.

@@ -6,6 +6,7 @@
 #include "keys/app_instance.h"
 #include "keys/key_table.h"
 #include "keys/keypad_geometry.h"
+#include "render/high_contrast.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
@@ -132,7 +133,11 @@ HDC createDrawingSurfaces(HWND window)
     BackBuffer.dc = CreateCompatibleDC(windowDc);
     makeSection(BackBuffer, windowDc, KEYPAD_WIDTH, KEYPAD_HEIGHT);
     selectInto(BackBuffer);
-    BitBlt(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, SkinSurface.dc, 0, 0, SRCCOPY);
+    // The first paint comes before the first tick: it shows the right body already.
+    if (highContrast)
+        fillSurface(BackBuffer, systemColours.window);
+    else
+        BitBlt(BackBuffer.dc, 0, 0, KEYPAD_WIDTH, KEYPAD_HEIGHT, SkinSurface.dc, 0, 0, SRCCOPY);
 
     BandMask = loadBitmap(IDB_BAND_MASK);
 

@@ -7,6 +7,7 @@
 #include "keys/key_table.h"
 #include "render/drawing_surfaces.h"
 #include "render/frame_present.h"
+#include "render/high_contrast.h"
 #include "render/hover_mode.h"
 #include "render/palette.h"
 #include "render/screen_scale.h"
@@ -147,6 +148,32 @@ void drawHighlight(Surface &face)
     }
 }
 
+bool glyphInk(const MaskBits &glyph, HBITMAP of, int x, int y)
+{
+    return glyph.from == of && glyph.white && x < glyph.width && y < glyph.height &&
+           glyph.white[y * glyph.width + x] == 0;
+}
+
+// High contrast: the key plain in the system colours, from its glyph's own
+// shape; a rest's progress and the scan's frame as on the skin, nothing that moves.
+void composePlainFace(UINT index)
+{
+    const KeyEntry &key = keyTable[index];
+    const KeyMark &mark = keyMarks[index];
+    const UINT progress = mark.flashing ? PIE_FULL : mark.restProgress;
+    const UINT16 *turns = pieTurns();
+    GdiFlush(); // nothing else is drawing into the face while its memory is written
+    for (int y = 0; y < KEY_SIZE; ++y) {
+        for (int x = 0; x < KEY_SIZE; ++x) {
+            const PlainKeyPixel pixel = {mark.highlighted && highlightCovers(x, y),
+                                         keyBorderCovers(x, y),
+                                         glyphInk(GlyphMaskBits[index], key.glyph, x, y),
+                                         turns[y * KEY_SIZE + x] < progress};
+            markPixel(FaceSurface, x, y, plainKeyColour(pixel, systemColours));
+        }
+    }
+}
+
 } // namespace
 
 UINT pieTurnAt(int x, int y)
@@ -253,6 +280,12 @@ KeyFacePlan planKeyFace(UINT anim, UINT animSteps, UINT group)
 void composeKeyFace(UINT index)
 {
     KeyEntry &key = keyTable[index];
+    if (highContrast) {
+        composePlainFace(index);
+        copyArea(FrameSurface, key.x, key.y, KEY_SIZE, KEY_SIZE, FaceSurface, 0, 0);
+        noteFrameChanged();
+        return;
+    }
     KeyFacePlan plan = planKeyFace(key.anim, key.animSteps, key.group);
     const FigurePixels *figure = figurePixels(plan); // drawn in FaceSurface when new
     copyArea(FaceSurface, 0, 0, KEY_SIZE, KEY_SIZE, BackBuffer, key.x, key.y);

@@ -49,10 +49,7 @@ def main():
         top = min(pad["top"], shown["top"]) - BORDER
         right = max(pad["right"], shown["right"]) + BORDER
         bottom = max(pad["bottom"], shown["bottom"]) + BORDER
-        subprocess.run(["import", "-silent", "-window", "root", "-crop",
-                        f"{right - left}x{bottom - top}+{left}+{top}", "+repage", "-strip",
-                        "-define", "png:exclude-chunks=date,time", str(out)],
-                       check=True)
+        harness.save_png(left, top, right, bottom, out)
         print(f"the Settings box in {out}")
     finally:
         for end in reversed(ended):

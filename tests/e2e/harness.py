@@ -465,6 +465,14 @@ class Image:
         return ((x, y) for y in range(self.height) for x in range(self.width))
 
 
+def save_png(left, top, right, bottom, out):
+    """An area of the screen as a PNG that depends on nothing but its pixels."""
+    subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                    f"{right - left}x{bottom - top}+{left}+{top}", "+repage", "-strip",
+                    "-define", "png:exclude-chunks=date,time", str(out)],
+                   check=True)
+
+
 def screenshot(left, top, width, height):
     raw = subprocess.run(["import", "-silent", "-window", "root", "-crop",
                           f"{width}x{height}+{left}+{top}", "+repage", "-depth", "8", "rgb:-"],
@@ -578,9 +586,10 @@ class Recorder:
 class Keypad:
     """A running Orvix.exe or OrvixPlain.exe."""
 
-    def __init__(self, probe, build, log_dir, on_cleanup):
+    def __init__(self, probe, build, log_dir, on_cleanup, executable=None):
+        """executable: a test-only program of that build in place of the shipped one."""
         self.probe, self.build = probe, build
-        self.process = WineProcess(BIN_DIR / EXECUTABLES[build], log_dir=log_dir)
+        self.process = WineProcess(BIN_DIR / (executable or EXECUTABLES[build]), log_dir=log_dir)
         on_cleanup(self.process.end)
         self.hwnd = wait_until(lambda: self.probe.find("OrvaneClass") or self.ended_early(),
                                f"the {build} keypad window")

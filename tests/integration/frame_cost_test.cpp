@@ -22,15 +22,6 @@ namespace {
 
 constexpr COLORREF MAGENTA = RGB(255, 0, 255);
 
-// The keypad and its keys as one picture, through the DC the frame is shown on.
-Pixels shownKeypad(HWND keypad)
-{
-    HDC dc = GetDCEx(keypad, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
-    Pixels pixels = capturePixels(dc, 0, 0, 350, 245);
-    ReleaseDC(keypad, dc);
-    return pixels;
-}
-
 void fillKeypad(HWND keypad, COLORREF colour)
 {
     HDC dc = GetDCEx(keypad, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
@@ -41,19 +32,6 @@ void fillKeypad(HWND keypad, COLORREF colour)
 }
 
 Pixels frame() { return capturePixels(FrameSurface.dc, 0, 0, 350, 245); }
-
-// The pixels of the keypad's rounded shape; the cut corners show the desktop.
-std::vector<bool> keypadShape(HWND keypad)
-{
-    std::vector<bool> inside(350 * 245);
-    HRGN shape = CreateRectRgn(0, 0, 0, 0);
-    const bool shaped = GetWindowRgn(keypad, shape) != ERROR;
-    for (int y = 0; y < 245; ++y)
-        for (int x = 0; x < 350; ++x)
-            inside[y * 350 + x] = !shaped || PtInRegion(shape, x, y);
-    DeleteObject(shape);
-    return inside;
-}
 
 class FrameCost : public KeypadTest {
   protected:

@@ -24,26 +24,6 @@ class IdleClock : public KeypadTest {
   protected:
     void choose(UINT command) { SendMessageW(keypad, WM_SYSCOMMAND, command, 0); }
 
-    // The timer stops by itself within timeoutMs.
-    static bool settles(DWORD timeoutMs = 3000)
-    {
-        return pumpUntil([] { return !clockTimerRunning(); }, timeoutMs);
-    }
-
-    // No timer and no tick for ms.
-    static bool staysIdle(DWORD ms)
-    {
-        const UINT32 ticks = tickCount;
-        bool woke = false;
-        pumpUntil(
-            [&] {
-                woke = woke || clockTimerRunning() || tickCount != ticks;
-                return woke;
-            },
-            ms);
-        return !woke;
-    }
-
     // Some tick ran within timeoutMs.
     static bool ticks(DWORD timeoutMs = 1000)
     {

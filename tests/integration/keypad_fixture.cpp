@@ -147,6 +147,26 @@ Pixels loadResourceBitmapPixels(UINT id)
     return pixels;
 }
 
+Pixels shownKeypad(HWND keypad)
+{
+    HDC dc = GetDCEx(keypad, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+    Pixels pixels = capturePixels(dc, 0, 0, 350, 245);
+    ReleaseDC(keypad, dc);
+    return pixels;
+}
+
+std::vector<bool> keypadShape(HWND keypad)
+{
+    std::vector<bool> inside(350 * 245);
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    const bool shaped = GetWindowRgn(keypad, shape) != ERROR;
+    for (int y = 0; y < 245; ++y)
+        for (int x = 0; x < 350; ++x)
+            inside[y * 350 + x] = !shaped || PtInRegion(shape, x, y);
+    DeleteObject(shape);
+    return inside;
+}
+
 void pumpPending()
 {
     MSG msg;
@@ -432,6 +452,24 @@ void KeypadTest::tick(int count)
 {
     for (int i = 0; i < count; ++i)
         onAnimationTick(keypad, WM_TIMER, ANIMATION_TIMER_ID, 0);
+}
+
+bool KeypadTest::settles(DWORD timeoutMs)
+{
+    return pumpUntil([] { return !clockTimerRunning(); }, timeoutMs);
+}
+
+bool KeypadTest::staysIdle(DWORD ms)
+{
+    const UINT32 ticks = tickCount;
+    bool woke = false;
+    pumpUntil(
+        [&] {
+            woke = woke || clockTimerRunning() || tickCount != ticks;
+            return woke;
+        },
+        ms);
+    return !woke;
 }
 
 void KeypadTest::destroyKeypad()

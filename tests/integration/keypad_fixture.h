@@ -25,6 +25,10 @@ Pixels capturePixels(HDC dc, int x, int y, int width, int height);
 // A bitmap selected into no device context (glyphs, masks): 0 bits read black.
 Pixels bitmapPixels(HBITMAP bitmap);
 Pixels loadResourceBitmapPixels(UINT id);
+// The keypad and its keys as one picture at 1x, through the DC the frame is shown on.
+Pixels shownKeypad(HWND keypad);
+// The pixels of the keypad's rounded shape at 1x; the cut corners show the desktop.
+std::vector<bool> keypadShape(HWND keypad);
 
 // Dispatches what is queued, then keeps pumping until condition() holds or
 // timeoutMs runs out. Returns condition(). WM_QUIT is dropped: every key
@@ -127,6 +131,10 @@ class KeypadTest : public ::testing::Test {
     // The test drives the clock itself through tick().
     void stopClock();
     void tick(int count = 1);
+    // The clock's timer stops by itself within timeoutMs.
+    static bool settles(DWORD timeoutMs = 3000);
+    // No timer and no tick for ms.
+    static bool staysIdle(DWORD ms);
     void destroyKeypad();
     // Screen point of a point in the keypad's client area.
     POINT screenPoint(int x, int y) const;

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Makes docs/keypad-high-contrast.png: the keypad as Windows' high contrast
+draws it, on a private Xvfb. Wine cannot turn high contrast on, so the picture
+comes from the test-only build of the keypad with it standing on
+(tests/e2e/high_contrast_keypad.cpp, Windows' "High Contrast Black" colours).
+
+Usage: tools/make_high_contrast_shot.py BUILD_DIR [OUT.png] [plain|full]
+(it starts tools/with-xvfb.sh itself; needs xdotool and ImageMagick's import)
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SOURCE = HERE.parent
+BORDER = 10
+DESKTOP = "#3a3f44"
+
+
+def main():
+    build = Path(sys.argv[1] if len(sys.argv) > 1 else SOURCE / "build").resolve()
+    out = Path(sys.argv[2] if len(sys.argv) > 2 else
+               SOURCE / "docs" / "keypad-high-contrast.png").resolve()
+    variant = sys.argv[3] if len(sys.argv) > 3 else "plain"
+    if "ORVIX_WINEPREFIX" not in os.environ:
+        os.execv(str(HERE / "with-xvfb.sh"),
+                 [str(HERE / "with-xvfb.sh"), str(build), sys.executable, __file__, str(build),
+                  str(out), variant])
+    os.environ["ORVIX_BUILD_DIR"] = str(build)
+    sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
+    import harness
+
+    subprocess.run(["xsetroot", "-solid", DESKTOP], check=True)
+    harness.hold_display()
+    work = tempfile.TemporaryDirectory(prefix="orvix-shot-")
+    probe = harness.Probe(work.name)
+    ended = []
+    try:
+        keypad = harness.Keypad(probe, variant, work.name, ended.append,
+                                executable=f"e2e_high_contrast_{variant}.exe")
+        if variant == "full":
+            keypad.restore()
+        harness.move_pointer(*harness.POINTER_AWAY)
+        # Nothing moves in high contrast: two grabs a little apart are the same picture.
+        harness.wait_until(lambda: keypad.screenshot().data == keypad.screenshot().data,
+                           "a still keypad")
+        info = keypad.info()
+        harness.save_png(info["left"] - BORDER, info["top"] - BORDER, info["right"] + BORDER,
+                         info["bottom"] + BORDER, out)
+        print(f"the keypad in high contrast in {out}")
+    finally:
+        for end in reversed(ended):
+            end()
+        probe.close()
+        work.cleanup()
+
+
+if __name__ == "__main__":
+    main()
