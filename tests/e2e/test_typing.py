@@ -43,12 +43,15 @@ class TypingTest(KeypadTestCase):
         for build in BUILDS:
             with self.case(build=build):
                 recorder, keypad = self.start_session(build)
-                for _ in range(rounds):
+                for round_ in range(rounds):
                     if keypad.info()["iconic"]:
                         keypad.restore()
                     for name in ("7", "4"):
                         keypad.move_to_key(name)
                         xdotool("click", 1)
+                    # Posted messages go before input still on its way from X: a
+                    # minimize posted at once could hide the key before its tap arrived.
+                    recorder.wait_for_keys(2 * (round_ + 1), f"the taps of round {round_ + 1}")
                     self.probe.post(keypad.hwnd, WM_SYSCOMMAND, SC_MINIMIZE)
                     wait_until(lambda: keypad.info()["iconic"], "the keypad minimized")
                 # A person's click at the end marks the point by which every tap has arrived.
