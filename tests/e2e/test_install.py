@@ -12,6 +12,7 @@ the older package is then refused.
 import hashlib
 import itertools
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -322,9 +323,12 @@ class Updates(InstallerTestCase):
         header.write_text(raised)
         build = tree / "build"
         log = tree / "build.log"
-        for command in (["cmake", "-S", str(tree), "-B", str(build), "-DBUILD_TESTING=OFF",
-                         f"-DCMAKE_TOOLCHAIN_FILE={tree / 'cmake' / 'mingw-w64.cmake'}"],
-                        ["cmake", "--build", str(build), "-j2", "--target", "Orvix"]):
+        (build / "bin").mkdir(parents=True)
+        commands = Updates.relink_commands(tree, build) or [
+            ["cmake", "-S", str(tree), "-B", str(build), "-DBUILD_TESTING=OFF",
+             f"-DCMAKE_TOOLCHAIN_FILE={tree / 'cmake' / 'mingw-w64.cmake'}"],
+            ["cmake", "--build", str(build), "-j2", "--target", "Orvix"]]
+        for command in commands:
             with open(log, "ab") as output:
                 status = subprocess.run(command, stdout=output, stderr=subprocess.STDOUT,
                                         timeout=BUILD_TIMEOUT).returncode
@@ -335,6 +339,32 @@ class Updates(InstallerTestCase):
         # bytes as they are (the executables are reproducible): the build's own.
         shutil.copyfile(BIN_DIR / EXECUTABLES["plain"], build / "bin" / EXECUTABLES["plain"])
         return tree
+
+    @staticmethod
+    def relink_commands(tree, build):
+        """The version lives in the full build's resources alone: its resources
+        compiled from the raised tree, linked with the build's own objects by the
+        build's own link line. None where the build is not laid out as make's."""
+        compiler = None
+        for found in BUILD_DIR.glob("CMakeFiles/*/CMakeRCCompiler.cmake"):
+            compiler = re.search(r'^set\(CMAKE_RC_COMPILER "(.+)"\)$', found.read_text(), re.M)
+        target = BUILD_DIR / "CMakeFiles" / "Orvix.dir"
+        archive = "-Wl,--whole-archive CMakeFiles/Orvix.dir/objects.a -Wl,--no-whole-archive"
+        try:
+            line = next(l for l in (target / "link.txt").read_text().splitlines()
+                        if " -o bin/Orvix.exe " in l and archive in l)
+        except (OSError, StopIteration):
+            return None
+        if not compiler:
+            return None
+        resources = build / "orvix_full.rc.res"
+        objects = f"{target / 'app' / 'main.cpp.obj'} {resources}"
+        line = (line.replace(archive, objects)
+                    .replace(" -o bin/Orvix.exe ", f" -o {build / 'bin' / 'Orvix.exe'} ")
+                    .replace(" -Wl,--out-implib,libOrvix.dll.a", ""))
+        return [[compiler.group(1).strip(), "-O", "coff", "-I", str(tree / "res"),
+                 str(tree / "res" / "orvix_full.rc"), str(resources)],
+                ["sh", "-c", f"cd {shlex.quote(str(BUILD_DIR))} && {line}"]]
 
     def installed_state(self):
         """What an install leaves: its files, shortcuts, entries and record."""
