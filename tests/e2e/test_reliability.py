@@ -69,7 +69,8 @@ class ReliabilityTest(KeypadTestCase):
         # UTF-16 with a byte-order mark: the form regedit writes, taken as it is.
         path.write_bytes(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
         result = self.wine("reg", "import", windows_path(path))
-        self.assertEqual(result.returncode, 0, f"reg import: {result.stderr}")
+        self.assertEqual(result.returncode, 0,
+                         f"reg import: {result.stdout} {result.stderr}; the file: {lines}")
 
     def query_registry(self):
         """The value as `reg query` shows it: (type name, data text), None when it is missing."""
