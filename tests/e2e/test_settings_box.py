@@ -49,7 +49,8 @@ class SettingsBoxTest(KeypadTestCase):
     def pick(self, watch, row, name, key="space"):
         """Waits for the row, picks it, waits for the button, picks it. The scan's
         step must leave room for the watch to see the highlight and for xdotool
-        to start under load: at 0.5 s the press came after the next step now and then."""
+        to start under load: at 0.5 s, and even at 1 s on a loaded machine, the press
+        came after the next step now and then."""
         watch.wait_for(row, f"the row of {name!r}")
         self.switch(key)
         watch.wait_for({name}, repr(name))
@@ -89,7 +90,7 @@ class SettingsBoxTest(KeypadTestCase):
         for build in BUILDS:
             with self.case(build=build):
                 recorder, keypad = self.start_session(build)
-                self.choose(keypad, SCAN_STEP_1_S, SCAN_WITH_A_SWITCH)
+                self.choose(keypad, SCAN_STEP_2_S, SCAN_WITH_A_SWITCH)
                 give_x_focus(recorder.title)
                 keys = HighlightWatch(keypad, self._on_cleanup)
                 keys.wait_for(row_of("about"), "the row of About")
@@ -113,7 +114,7 @@ class SettingsBoxTest(KeypadTestCase):
 
     def test_enter_becomes_the_switch_once_kept_with_enter(self):
         recorder, keypad = self.start_session("full")
-        self.choose(keypad, SCAN_STEP_1_S, SCAN_WITH_A_SWITCH)
+        self.choose(keypad, SCAN_STEP_2_S, SCAN_WITH_A_SWITCH)
         box = self.open_settings(keypad)
         give_x_focus(recorder.title)
         buttons = HighlightWatch(keypad, self._on_cleanup, box=True)
