@@ -8,34 +8,25 @@ Usage: tools/make_animation.py BUILD_DIR [OUT.gif]
 (it starts tools/with-xvfb.sh itself; needs xdotool and ImageMagick's convert)
 """
 
-import os
 import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
+import private_display
+
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent
 FRAME_SECONDS = 0.060
 BORDER = 10
-DESKTOP = "#3a3f44"
 
 
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else SOURCE / "build").resolve()
     out = Path(sys.argv[2] if len(sys.argv) > 2 else SOURCE / "docs" / "keypad.gif").resolve()
-    if "ORVIX_WINEPREFIX" not in os.environ:
-        os.execv(str(HERE / "with-xvfb.sh"),
-                 [str(HERE / "with-xvfb.sh"), str(build), sys.executable, __file__, str(build),
-                  str(out)])
-    os.environ["ORVIX_BUILD_DIR"] = str(build)
-    sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
-    import harness
+    harness = private_display.enter(__file__, build, out)
     from test_frames import FrameGrabber, SquareJudge
-
-    subprocess.run(["xsetroot", "-solid", DESKTOP], check=True)
-    harness.hold_display()
     work = tempfile.TemporaryDirectory(prefix="orvix-gif-")
     probe = harness.Probe(work.name)
     keypad = None

@@ -8,16 +8,15 @@ Usage: tools/make_high_contrast_shot.py BUILD_DIR [OUT.png] [plain|full]
 (it starts tools/with-xvfb.sh itself; needs xdotool and ImageMagick's import)
 """
 
-import os
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
+import private_display
+
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent
 BORDER = 10
-DESKTOP = "#3a3f44"
 
 
 def main():
@@ -25,16 +24,7 @@ def main():
     out = Path(sys.argv[2] if len(sys.argv) > 2 else
                SOURCE / "docs" / "keypad-high-contrast.png").resolve()
     variant = sys.argv[3] if len(sys.argv) > 3 else "plain"
-    if "ORVIX_WINEPREFIX" not in os.environ:
-        os.execv(str(HERE / "with-xvfb.sh"),
-                 [str(HERE / "with-xvfb.sh"), str(build), sys.executable, __file__, str(build),
-                  str(out), variant])
-    os.environ["ORVIX_BUILD_DIR"] = str(build)
-    sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
-    import harness
-
-    subprocess.run(["xsetroot", "-solid", DESKTOP], check=True)
-    harness.hold_display()
+    harness = private_display.enter(__file__, build, out, variant)
     work = tempfile.TemporaryDirectory(prefix="orvix-shot-")
     probe = harness.Probe(work.name)
     ended = []

@@ -6,32 +6,22 @@ Usage: tools/make_settings_shot.py BUILD_DIR [OUT.png]
 (it starts tools/with-xvfb.sh itself; needs xdotool and ImageMagick's import)
 """
 
-import os
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
+import private_display
+
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent
 BORDER = 10
-DESKTOP = "#3a3f44"
 SCAN_STEP_2_S, SCAN_WITH_A_SWITCH, SETTINGS = 0x0240, 0x0070, 0x0500
 
 
 def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else SOURCE / "build").resolve()
     out = Path(sys.argv[2] if len(sys.argv) > 2 else SOURCE / "docs" / "settings-box.png").resolve()
-    if "ORVIX_WINEPREFIX" not in os.environ:
-        os.execv(str(HERE / "with-xvfb.sh"),
-                 [str(HERE / "with-xvfb.sh"), str(build), sys.executable, __file__, str(build),
-                  str(out)])
-    os.environ["ORVIX_BUILD_DIR"] = str(build)
-    sys.path.insert(0, str(SOURCE / "tests" / "e2e"))
-    import harness
-
-    subprocess.run(["xsetroot", "-solid", DESKTOP], check=True)
-    harness.hold_display()
+    harness = private_display.enter(__file__, build, out)
     work = tempfile.TemporaryDirectory(prefix="orvix-shot-")
     probe = harness.Probe(work.name)
     ended = []
