@@ -172,7 +172,9 @@ int watchHighlight(HWND keypad)
             fflush(stdout);
             last = hot;
         }
-        Sleep(15);
+        // The shortest highlight lasts a scan step, half a second at least, and
+        // each read is a call into the keypad's process for every key.
+        Sleep(50);
     }
     for (IAccessible *key : keys) {
         if (key)
@@ -266,7 +268,7 @@ int watchBoxHighlight(HWND keypad)
             fflush(stdout);
             last = seen;
         }
-        Sleep(20);
+        Sleep(50); // as for the keys
     }
     letGo();
     return 0;

@@ -220,6 +220,11 @@ class WineProcess:
     def running(self):
         return self.popen.poll() is None
 
+    def state(self):
+        """How the program stands, for a message: running, or ended with its code."""
+        code = self.popen.poll()
+        return f"{self.name} is running" if code is None else f"{self.name} ended with {code}"
+
     def wait_for_exit(self, timeout=TIMEOUT):
         try:
             return self.popen.wait(timeout)
@@ -538,7 +543,7 @@ class Recorder:
                                    windows_path(self.log_path), *rect, log_dir=log_dir)
         on_cleanup(self.process.end)
         ready = wait_until(lambda: [e for e in self.events() if e[0] == "ready"],
-                           f"the window {title!r}")
+                           lambda: f"the window {title!r} ({self.process.state()})")
         self.hwnd = int(ready[0][1], 16)
         x_window(title)
 
@@ -731,6 +736,7 @@ class HighlightWatch:
             env=wine_environment(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.DEVNULL, text=True, encoding="utf-8", errors="replace")
         on_cleanup(self.end)
+        self.keypad = keypad
         self.prefix = "hot buttons=" if box else "hot keys="
         self.parse = (lambda seen: seen.split("|")) if box else (
             lambda seen: map(int, seen.split(",")))
@@ -756,7 +762,9 @@ class HighlightWatch:
         def highlighted():
             self._take()
             return self.seen == frozenset(expected)
-        wait_until(highlighted, lambda: f"{what} highlighted; the client sees {self.seen}",
+        wait_until(highlighted, lambda: f"{what} highlighted; the client sees {self.seen}"
+                   f" (the client {'is running' if self.process.poll() is None else 'has ended'};"
+                   f" {self.keypad.process.state()})",
                    timeout=2 * TIMEOUT, interval=0.01)
 
     def end(self):

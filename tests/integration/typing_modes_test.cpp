@@ -311,11 +311,14 @@ TEST_F(TypingModes, TheSwitchRestoresTheKeypadAndWorksTheAboutBox)
 {
     makeKeypad(SW_SHOWMINNOACTIVE);
     ASSERT_TRUE(IsIconic(keypad));
+    recorder = std::make_unique<RecorderProcess>(L"Switch Target");
+    ASSERT_NE(recorder->window, nullptr) << "the recorder did not start";
+    ASSERT_TRUE(bringToFront(recorder->window));
     choose(TYPECMD_SCAN);
     EXPECT_FALSE(keyMarks[0].highlighted) << "a scan on a minimized keypad";
     SendMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_KEY, VK_SPACE);
     EXPECT_FALSE(IsIconic(keypad));
-    EXPECT_NE(GetForegroundWindow(), keypad) << "the switch activated the keypad";
+    EXPECT_EQ(GetForegroundWindow(), recorder->window) << "the switch activated the keypad";
     EXPECT_TRUE(keyMarks[0].highlighted && keyMarks[SEVEN].highlighted) << "no scan from row 0";
 
     // The presses as the hook posts them: the row, then OK, the first of it.
