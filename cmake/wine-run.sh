@@ -16,5 +16,5 @@ elif [ -z "$ORVIX_WINEPREFIX" ]; then
 fi
 export WINEPREFIX="$ORVIX_WINEPREFIX"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 exec wine "$@"

@@ -11,7 +11,7 @@
 #   BENCH_ROUNDS (3) and BENCH_SECONDS (15) shape the whole-cost runs.
 build="$1"
 bin="$build/bin"
-export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 hz=$(getconf CLK_TCK)
 
 status=0

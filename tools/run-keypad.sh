@@ -26,7 +26,7 @@ fi
 build=$(cd "$build" && pwd)
 # A prefix apart from the tests', so a run never ends their Wine programs.
 export ORVIX_WINEPREFIX="${ORVIX_WINEPREFIX:-$build/wineprefix-run}"
-export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 if [ -n "$DISPLAY" ] && [ -z "$ORVIX_RUN_HEADLESS" ]; then
     "$here/tools/wine-prefix.sh" "$WINEPREFIX" || exit 1

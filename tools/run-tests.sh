@@ -1,8 +1,8 @@
 #!/bin/sh
 # make test: every test under ctest, side by side. Usage:
 #   run-tests.sh BUILD_DIR [CTEST OPTION...]   e.g. -L integration, -R e2e.frames
-# The GoogleTest cases share ORVIX_TEST_LANES lanes (2), which ctest lends one
-# case at a time; each end-to-end entry brings a lane of its own, and
+# The GoogleTest entries share ORVIX_TEST_LANES lanes (2), which ctest lends one
+# entry at a time; each end-to-end entry brings a lane of its own, and
 # ORVIX_TEST_SUITES of them (5) run at once.
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: run-tests.sh BUILD_DIR [CTEST OPTION...]}" && pwd) || exit 1

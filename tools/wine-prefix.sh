@@ -1,5 +1,6 @@
 #!/bin/sh
-# Makes a Wine prefix once: booted, without the Mono and Gecko installers,
+# Makes a Wine prefix once: booted, without the Mono and Gecko installers and
+# the menu builder (which writes the Linux desktop's menus in the user's home),
 # without the crash dialog, and without the game-controller search that Wine's
 # HID bus runs through SDL about a thousand times a second for as long as the
 # prefix's Wine runs (2 to 3 % of a core per prefix; nothing here needs a
@@ -17,7 +18,7 @@ mkdir -p "$(dirname "$prefix")" || exit 1
 prefix="$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")" # Wine takes no relative one
 (
     flock 9
-    export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     # Nothing of this needs a display; the user's is left alone.
     unset DISPLAY
     if [ ! -f "$prefix/.orvix-ready" ]; then

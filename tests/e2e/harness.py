@@ -198,8 +198,10 @@ def wine_environment():
             "the end-to-end tests need " + " and ".join(missing)
             + ": run them through tools/with-xvfb.sh (make test does)")
     env = dict(os.environ)
+    # No menu builder: Wine would copy each shortcut and file type into the
+    # Linux desktop's menus, in the user's home.
     env.update(WINEPREFIX=os.environ["ORVIX_WINEPREFIX"], WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=")
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     return env
 
 

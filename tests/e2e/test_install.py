@@ -44,18 +44,11 @@ ERROR_INSTALL_FAILURE = 1603
 TREE = ("CMakeLists.txt", "cmake", "app", "input", "keys", "render", "res", "tools")
 
 
-def installer_environment():
-    env = wine_environment()
-    # Wine would copy each Start-menu shortcut into the Linux desktop's menus.
-    env["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
-    return env
-
-
 def wine(*args):
     """Runs a Wine program to its end; its output in files, not pipes: msiexec starts
     Wine's installer service, which would hold a pipe open long after."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        result = subprocess.run(["wine", *args], env=installer_environment(),
+        result = subprocess.run(["wine", *args], env=wine_environment(),
                                 stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                 timeout=MSIEXEC_TIMEOUT)
         out.seek(0)

@@ -10,7 +10,7 @@ from harness import (BUILDS, KEY, KEYPAD_HEIGHT, KEYPAD_WIDTH, TIMEOUT, VK, WM_S
                      move_pointer, press_keyboard_key, row_of, wait_until, xdotool)
 
 TYPE_BY_CLICKING, TYPE_BY_RESTING, SCAN_WITH_A_SWITCH = 0x0050, 0x0060, 0x0070
-SCAN_STEP_0_5_S, SCAN_STEP_1_S, SCAN_STEP_2_S = 0x0200, 0x0220, 0x0240
+SCAN_STEP_1_S, SCAN_STEP_2_S = 0x0220, 0x0240
 SETTINGS = 0x0500
 BM_GETCHECK = 0x00F0
 KEEP_SECONDS = 15
@@ -175,7 +175,7 @@ class SettingsBoxTest(KeypadTestCase):
 
     def test_scan_chosen_by_a_rest_is_kept_with_the_switch(self):
         recorder, keypad = self.start_session("full")
-        self.choose(keypad, SCAN_STEP_0_5_S, TYPE_BY_RESTING)
+        self.choose(keypad, SCAN_STEP_2_S, TYPE_BY_RESTING)
         box = self.open_settings(keypad)
         scan = keypad.box_button(box, "Scan with a switch")
         self.rest_on(scan)
