@@ -70,6 +70,10 @@ mkfifo "$dir/keep"
 wine cmd.exe <"$dir/keep" >/dev/null 2>&1 &
 keeper=$!
 exec 8>"$dir/keep"
+# The desktop itself, started here by a window of Wine's own: the first program
+# to open a window would otherwise start it, and it would hold that program's
+# output open, so that ctest waited on a case that had ended.
+wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
 # A magenta root, set after Wine's desktop has started, so that the rounded
 # corners show in screenshots.
 xsetroot -solid '#ff00ff'

@@ -33,9 +33,12 @@ def run(env, *command):
 
 def in_lent_lane(lane, *command):
     """A command through the Wine runner, as ctest runs a case it lent this lane."""
-    env = dict(os.environ, CTEST_RESOURCE_GROUP_COUNT="1", CTEST_RESOURCE_GROUP_0="lanes",
-               CTEST_RESOURCE_GROUP_0_LANES=f"id:{lane},slots:1")
-    return run(env, WINE_RUN, *command)
+    return run(lent_lane_environment(lane), WINE_RUN, *command)
+
+
+def lent_lane_environment(lane):
+    return dict(os.environ, CTEST_RESOURCE_GROUP_COUNT="1", CTEST_RESOURCE_GROUP_0="lanes",
+                CTEST_RESOURCE_GROUP_0_LANES=f"id:{lane},slots:1")
 
 
 def check_two_lanes():
@@ -43,6 +46,24 @@ def check_two_lanes():
     first, second = lane_environment(0), lane_environment(1)
     assert first["DISPLAY"] != second["DISPLAY"], f"one display, {first['DISPLAY']}"
     assert first["WINEPREFIX"] != second["WINEPREFIX"], "one prefix"
+
+    # The first window of a lane finds Wine's desktop there already: a desktop
+    # that its program started would hold the program's output open, and ctest
+    # would wait on it long after the case had passed.
+    with tempfile.TemporaryDirectory(prefix="orvix-lanes-") as folder:
+        recorder = subprocess.Popen([str(WINE_RUN), str(BIN_DIR / "e2e_key_recorder.exe"), TITLE,
+                                     windows_path(Path(folder) / "keys"), "100", "100", "300",
+                                     "200"], env=lent_lane_environment(1), stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        try:
+            wait_until(lambda: windows_named(second, TITLE), "the first window in lane 1")
+        finally:
+            os.kill(recorder.pid, signal.SIGKILL)
+        try:
+            recorder.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the recorder's output stayed open after it ended:"
+                                 " a Wine program that it started holds it") from None
 
     added = in_lent_lane(0, "reg", "add", KEY, "/v", "Lane", "/d", "0", "/f")
     assert added.returncode == 0, f"reg add in lane 0: {added.stderr}"
