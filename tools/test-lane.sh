@@ -8,9 +8,16 @@ dir="$1" prefix="$2" template="$3"
 here=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$dir" || exit 1
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-xvfb="" holder="" keeper=""
+xvfb="" holder="" keeper="" server=""
 stop() {
     trap '' TERM INT
+    # The lane's programs hang once their wineserver has gone: say so if it went
+    # first (gone, or a zombie that nobody has reaped).
+    if [ -n "$server" ]; then
+        case "$(cut -d' ' -f3 "/proc/$server/stat" 2>/dev/null)" in
+        '' | Z) echo "test-lane.sh: the wineserver of $prefix (pid $server) ended before its lane" >&2 ;;
+        esac
+    fi
     exec 8>&-
     wineserver -k 2>/dev/null
     [ -n "$holder" ] && kill $holder 2>/dev/null
@@ -62,6 +69,12 @@ holder=$!
 # left by a lane that was killed would serve a new copy that got the same.
 wineserver -k 2>/dev/null
 wineserver -p
+# It works in a directory named after the prefix's device and inode, in hex.
+server_dir="server-$(stat -c %D "$prefix")-$(printf %x "$(stat -c %i "$prefix")")"
+for p in /proc/[0-9]*; do
+    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+    case "$(readlink "$p/cwd")" in */"$server_dir") server=${p#/proc/} ;; esac
+done
 wine wineboot >/dev/null 2>&1 </dev/null
 # Wine closes the desktop a second after the last program has left it, and a
 # program that starts meanwhile can find no desktop for its windows: a
