@@ -9,7 +9,6 @@ Usage: tools/make_high_contrast_shot.py BUILD_DIR [OUT.png] [plain|full]
 """
 
 import sys
-import tempfile
 from pathlib import Path
 
 import private_display
@@ -25,11 +24,8 @@ def main():
                SOURCE / "docs" / "keypad-high-contrast.png").resolve()
     variant = sys.argv[3] if len(sys.argv) > 3 else "plain"
     harness = private_display.enter(__file__, build, out, variant)
-    work = tempfile.TemporaryDirectory(prefix="orvix-shot-")
-    probe = harness.Probe(work.name)
-    ended = []
-    try:
-        keypad = harness.Keypad(probe, variant, work.name, ended.append,
+    with private_display.session(harness) as (probe, work, on_end):
+        keypad = harness.Keypad(probe, variant, work, on_end,
                                 executable=f"e2e_high_contrast_{variant}.exe")
         if variant == "full":
             keypad.restore()
@@ -41,11 +37,6 @@ def main():
         harness.save_png(info["left"] - BORDER, info["top"] - BORDER, info["right"] + BORDER,
                          info["bottom"] + BORDER, out)
         print(f"the keypad in high contrast in {out}")
-    finally:
-        for end in reversed(ended):
-            end()
-        probe.close()
-        work.cleanup()
 
 
 if __name__ == "__main__":

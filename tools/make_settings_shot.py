@@ -7,7 +7,6 @@ Usage: tools/make_settings_shot.py BUILD_DIR [OUT.png]
 """
 
 import sys
-import tempfile
 from pathlib import Path
 
 import private_display
@@ -22,17 +21,14 @@ def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else SOURCE / "build").resolve()
     out = Path(sys.argv[2] if len(sys.argv) > 2 else SOURCE / "docs" / "settings-box.png").resolve()
     harness = private_display.enter(__file__, build, out)
-    work = tempfile.TemporaryDirectory(prefix="orvix-shot-")
-    probe = harness.Probe(work.name)
-    ended = []
-    try:
-        keypad = harness.Keypad(probe, "plain", work.name, ended.append)
+    with private_display.session(harness) as (probe, work, on_end):
+        keypad = harness.Keypad(probe, "plain", work, on_end)
         harness.move_pointer(*harness.POINTER_AWAY)
         for command in (SCAN_STEP_2_S, SCAN_WITH_A_SWITCH):
             probe.send(keypad.hwnd, harness.WM_SYSCOMMAND, command)
         probe.post(keypad.hwnd, harness.WM_SYSCOMMAND, SETTINGS)
         box = keypad.settings_box()
-        harness.HighlightWatch(keypad, ended.append, box=True).wait_for(
+        harness.HighlightWatch(keypad, on_end, box=True).wait_for(
             {"Automatic size", "Size 1x", "Size 2x", "Size 3x"}, "the Size row")
         pad, shown = keypad.info(), probe.info(box)
         left = min(pad["left"], shown["left"]) - BORDER
@@ -41,11 +37,6 @@ def main():
         bottom = max(pad["bottom"], shown["bottom"]) + BORDER
         harness.save_png(left, top, right, bottom, out)
         print(f"the Settings box in {out}")
-    finally:
-        for end in reversed(ended):
-            end()
-        probe.close()
-        work.cleanup()
 
 
 if __name__ == "__main__":

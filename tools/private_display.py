@@ -1,9 +1,11 @@
 """What the picture-making scripts share: running on a private Xvfb with a Wine
 prefix of their own, as the end-to-end tests do, and the tests' harness there."""
 
+import contextlib
 import os
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -26,3 +28,19 @@ def enter(script, build, *args):
     subprocess.run(["xsetroot", "-solid", DESKTOP], check=True)
     harness.hold_display()
     return harness
+
+
+@contextlib.contextmanager
+def session(harness):
+    """A probe and a scratch folder, as (probe, folder, on_end); each program
+    handed to on_end is ended on the way out, the last first."""
+    work = tempfile.TemporaryDirectory(prefix="orvix-shot-")
+    probe = harness.Probe(work.name)
+    ended = []
+    try:
+        yield probe, work.name, ended.append
+    finally:
+        for end in reversed(ended):
+            end()
+        probe.close()
+        work.cleanup()
