@@ -5,7 +5,10 @@
 //   press KEY     the key window's default action
 //   watch KEYPAD  one line "hot keys=I,J,..." (or "keys=-") each time the set of
 //                 keys that report themselves hot-tracked changes, by their
-//                 place among the keypad's children; until the keypad is gone
+//                 place among the keypad's children; until the keypad is gone.
+//                 The states are read when the keypad raises a state change,
+//                 as a screen reader reads them: a change it keeps quiet about
+//                 goes unseen
 //   watchbox KEYPAD  the same for the buttons of the box the keypad shows:
 //                 "hot buttons=NAME|NAME|..." (or "buttons=-"), by their names
 // Handles are hexadecimal; each answer is one line of key=value fields.
@@ -143,6 +146,51 @@ int pressKey(HWND key)
     return SUCCEEDED(hr) ? 0 : 1;
 }
 
+// The keypad's state-change events, heard from outside its process as an
+// assistive program hears them.
+class StateEvents {
+public:
+    explicit StateEvents(HWND keypad)
+    {
+        DWORD process = 0;
+        GetWindowThreadProcessId(keypad, &process);
+        hook = SetWinEventHook(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE, nullptr, heard,
+                               process, 0, WINEVENT_OUTOFCONTEXT);
+    }
+    ~StateEvents()
+    {
+        if (hook)
+            UnhookWinEvent(hook);
+    }
+    StateEvents(const StateEvents &) = delete;
+    StateEvents &operator=(const StateEvents &) = delete;
+
+    bool hooked() const { return hook != nullptr; }
+
+    // Waits up to 50 ms for events; whether one came.
+    bool wait() const
+    {
+        changed = false;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return changed;
+    }
+
+private:
+    static void CALLBACK heard(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD)
+    {
+        changed = true;
+    }
+    static bool changed;
+    HWINEVENTHOOK hook = nullptr;
+};
+
+bool StateEvents::changed = false;
+
 int watchHighlight(HWND keypad)
 {
     IAccessible *pad = clientObject(keypad);
@@ -155,26 +203,33 @@ int watchHighlight(HWND keypad)
         keys.push_back(window ? clientObject(window) : nullptr);
     pad->Release();
     std::string last;
-    // Polled as a screen reader that follows the highlight would read it.
+    const StateEvents events(keypad);
+    if (!events.hooked()) {
+        puts("err no hook for the keypad's events");
+        return 1;
+    }
+    // Read as a screen reader follows the highlight: anew on each state change
+    // the keypad tells of, and once to begin with.
+    bool read = true;
     while (IsWindow(keypad)) {
-        std::string hot;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            VARIANT state;
-            VariantInit(&state);
-            if (keys[i] && SUCCEEDED(keys[i]->get_accState(self(), &state)) && state.vt == VT_I4 &&
-                (state.lVal & STATE_SYSTEM_HOTTRACKED))
-                hot += (hot.empty() ? "" : ",") + std::to_string(i);
+        if (read) {
+            std::string hot;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                VARIANT state;
+                VariantInit(&state);
+                if (keys[i] && SUCCEEDED(keys[i]->get_accState(self(), &state)) &&
+                    state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_HOTTRACKED))
+                    hot += (hot.empty() ? "" : ",") + std::to_string(i);
+            }
+            if (hot.empty())
+                hot = "-";
+            if (hot != last) {
+                printf("hot keys=%s\n", hot.c_str());
+                fflush(stdout);
+                last = hot;
+            }
         }
-        if (hot.empty())
-            hot = "-";
-        if (hot != last) {
-            printf("hot keys=%s\n", hot.c_str());
-            fflush(stdout);
-            last = hot;
-        }
-        // The shortest highlight lasts a scan step, half a second at least, and
-        // each read is a call into the keypad's process for every key.
-        Sleep(50);
+        read = events.wait();
     }
     for (IAccessible *key : keys) {
         if (key)
@@ -228,11 +283,18 @@ int watchBoxHighlight(HWND keypad)
         buttons.clear();
         shown.clear();
     };
+    const StateEvents events(keypad);
+    if (!events.hooked()) {
+        puts("err no hook for the keypad's events");
+        return 1;
+    }
+    bool read = true;
     while (IsWindow(keypad)) {
         HWND now = shownBox(keypad);
         if (now != box) {
             letGo();
             box = now;
+            read = true;
             for (HWND child = box ? GetWindow(box, GW_CHILD) : nullptr; child;
                  child = GetWindow(child, GW_HWNDNEXT)) {
                 wchar_t name[16] = {};
@@ -244,31 +306,38 @@ int watchBoxHighlight(HWND keypad)
                 }
             }
         }
-        std::string seen;
         for (size_t i = 0; i < buttons.size(); ++i) {
             // A button shown or hidden (Keep) may have become one the keypad
             // scans, or ceased to be: its object is asked for anew.
             const bool visible = IsWindowVisible(buttons[i]) != FALSE;
-            if (visible != shown[i] && objects[i]) {
+            if (visible == shown[i])
+                continue;
+            if (objects[i]) {
                 objects[i]->Release();
                 objects[i] = nullptr;
             }
             shown[i] = visible;
-            if (!visible || !hot(buttons[i], objects[i]))
-                continue;
-            BSTR name = nullptr;
-            objects[i]->get_accName(self(), &name);
-            seen += (seen.empty() ? "" : "|") + narrow(name ? name : L"");
-            SysFreeString(name);
+            read = true;
         }
-        if (seen.empty())
-            seen = "-";
-        if (seen != last) {
-            printf("hot buttons=%s\n", seen.c_str());
-            fflush(stdout);
-            last = seen;
+        if (read) {
+            std::string seen;
+            for (size_t i = 0; i < buttons.size(); ++i) {
+                if (!shown[i] || !hot(buttons[i], objects[i]))
+                    continue;
+                BSTR name = nullptr;
+                objects[i]->get_accName(self(), &name);
+                seen += (seen.empty() ? "" : "|") + narrow(name ? name : L"");
+                SysFreeString(name);
+            }
+            if (seen.empty())
+                seen = "-";
+            if (seen != last) {
+                printf("hot buttons=%s\n", seen.c_str());
+                fflush(stdout);
+                last = seen;
+            }
         }
-        Sleep(50); // as for the keys
+        read = events.wait();
     }
     letGo();
     return 0;
