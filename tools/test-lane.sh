@@ -8,7 +8,7 @@ dir="$1" prefix="$2" template="$3"
 here=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$dir" || exit 1
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-xvfb="" holder="" keeper="" server=""
+xvfb="" holder="" marker="" keeper="" server=""
 stop() {
     trap '' TERM INT
     # The lane's programs hang once their wineserver has gone: say so if it went
@@ -21,6 +21,7 @@ stop() {
     exec 8>&-
     wineserver -k 2>/dev/null
     [ -n "$holder" ] && kill $holder 2>/dev/null
+    [ -n "$marker" ] && kill $marker 2>/dev/null
     [ -n "$xvfb" ] && kill $xvfb 2>/dev/null
     wait
     [ -n "$template" ] && rm -rf "$prefix"
@@ -63,6 +64,20 @@ done
 # The lane lasts as long as this client.
 xdotool sleep 1000000 &
 holder=$!
+# WM_STATE as a window manager sets it, before any window is mapped: Wine
+# waits 2 s for it at each hide of a window with a caption (tools/wm-state.py).
+python3 "$here/tools/wm-state.py" >"$dir/wm-state" 2>&1 &
+marker=$!
+i=0
+until grep -q '^ready$' "$dir/wm-state" 2>/dev/null; do
+    i=$((i + 1))
+    if [ $i -gt 300 ] || ! kill -0 $marker 2>/dev/null; then
+        echo "tools/wm-state.py did not start on $DISPLAY: $(cat "$dir/wm-state" 2>/dev/null)" >&2
+        stop
+        exit 1
+    fi
+    sleep 0.1
+done
 # One wineserver and one set of Wine's services for the lane's whole life:
 # started per program they cost seconds, and services started by a test would
 # hold its output pipes open. A wineserver is found by its prefix's inode: one
@@ -92,6 +107,7 @@ wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
 xsetroot -solid '#ff00ff'
 kill -0 $holder 2>/dev/null || { echo "no connection to $DISPLAY" >&2; stop; exit 1; }
 kill -0 $keeper 2>/dev/null || { echo "no cmd.exe to keep the desktop" >&2; stop; exit 1; }
+kill -0 $marker 2>/dev/null || { echo "tools/wm-state.py ended: $(cat "$dir/wm-state")" >&2; stop; exit 1; }
 echo "$DISPLAY" >"$dir/display"
 touch "$dir/ready"
 wait $holder

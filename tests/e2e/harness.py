@@ -141,9 +141,9 @@ WS_EX_NOACTIVATE = 0x08000000
 TICK_SECONDS = 0.030
 TARGET_REFRESH_SECONDS = 16 * TICK_SECONDS
 
-# Wine without a window manager holds a thread for up to 2 s when a window
-# with a caption is hidden (it waits for a manager to confirm), so windows
-# disappear slowly; the timeouts leave room for that.
+# How long a wait for a window, a file or a state may take on a loaded machine.
+# Wine waits up to 2 s at each hide of a window with a caption for a window
+# manager to mark it; in a lane tools/wm-state.py marks it at once.
 TIMEOUT = 15.0
 # Where the pointer rests when it must be away from every window.
 POINTER_AWAY = (1270, 1010)

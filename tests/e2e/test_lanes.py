@@ -56,7 +56,11 @@ def check_two_lanes():
                                      "200"], env=lent_lane_environment(1), stdin=subprocess.DEVNULL,
                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         try:
-            wait_until(lambda: windows_named(second, TITLE), "the first window in lane 1")
+            window = wait_until(lambda: windows_named(second, TITLE), "the first window in lane 1")[0]
+            # Marked as a window manager marks it (tools/wm-state.py): Wine waits for
+            # that at each hide, 2 s when nobody sets it.
+            wait_until(lambda: "Normal" in wm_state(second, window), "WM_STATE Normal",
+                       timeout=5)
         finally:
             os.kill(recorder.pid, signal.SIGKILL)
         try:
@@ -89,6 +93,10 @@ def check_two_lanes():
 
 def windows_named(env, title):
     return run(env, "xdotool", "search", "--name", f"^{title}$").stdout.split()
+
+
+def wm_state(env, window):
+    return run(env, "xprop", "-id", window, "WM_STATE").stdout
 
 
 def pointer(env):
