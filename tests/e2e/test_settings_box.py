@@ -14,8 +14,6 @@ SCAN_STEP_1_S, SCAN_STEP_2_S = 0x0220, 0x0240
 SETTINGS = 0x0500
 BM_GETCHECK = 0x00F0
 KEEP_SECONDS = 15
-# Wine takes up to 2 s to hide a box with a caption, then the keypad gets on.
-BOX_GONE = TIMEOUT
 
 SIZE_ROW = frozenset({"Automatic size", "Size 1x", "Size 2x", "Size 3x"})
 SWITCH_ROW = frozenset({"Space", "Enter", "Insert", "Two switches: Space steps, Enter picks"})
@@ -41,7 +39,7 @@ class SettingsBoxTest(KeypadTestCase):
         return self.probe.send(button, BM_GETCHECK) == 1
 
     def gone(self, box, what):
-        wait_until(lambda: not self.probe.info(box)["exists"], what, timeout=BOX_GONE)
+        wait_until(lambda: not self.probe.info(box)["exists"], what, timeout=TIMEOUT)
 
     def switch(self, key="space"):
         press_keyboard_key(key)
@@ -86,31 +84,36 @@ class SettingsBoxTest(KeypadTestCase):
                 recorder.wait_for_keys(1, "a rest on 7 after the box")
                 self.assertEqual(recorder.keys_down(), [VK["7"]])
 
-    def test_a_scanning_user_sets_the_size_through_about(self):
-        for build in BUILDS:
-            with self.case(build=build):
-                recorder, keypad = self.start_session(build)
-                self.choose(keypad, SCAN_STEP_2_S, SCAN_WITH_A_SWITCH)
-                give_x_focus(recorder.title)
-                keys = HighlightWatch(keypad, self._on_cleanup)
-                keys.wait_for(row_of("about"), "the row of About")
-                self.switch()
-                keys.wait_for(frozenset({KEY["about"]}), "About")
-                self.switch()
-                keypad.about_box()
+    def a_scanning_user_sets_the_size_through_about(self, build):
+        recorder, keypad = self.start_session(build)
+        self.choose(keypad, SCAN_STEP_2_S, SCAN_WITH_A_SWITCH)
+        give_x_focus(recorder.title)
+        keys = HighlightWatch(keypad, self._on_cleanup)
+        keys.wait_for(row_of("about"), "the row of About")
+        self.switch()
+        keys.wait_for(frozenset({KEY["about"]}), "About")
+        self.switch()
+        keypad.about_box()
 
-                buttons = HighlightWatch(keypad, self._on_cleanup, box=True)
-                self.pick(buttons, {"OK", "Settings"}, "Settings")
-                box = keypad.settings_box()
-                self.pick(buttons, SIZE_ROW, "Size 2x")
-                wait_until(lambda: keypad.info()["client_w"] == 2 * KEYPAD_WIDTH,
-                           "the keypad at twice its size")
-                self.assertEqual(keypad.info()["client_h"], 2 * KEYPAD_HEIGHT)
+        buttons = HighlightWatch(keypad, self._on_cleanup, box=True)
+        self.pick(buttons, {"OK", "Settings"}, "Settings")
+        box = keypad.settings_box()
+        self.pick(buttons, SIZE_ROW, "Size 2x")
+        wait_until(lambda: keypad.info()["client_w"] == 2 * KEYPAD_WIDTH,
+                   "the keypad at twice its size")
+        self.assertEqual(keypad.info()["client_h"], 2 * KEYPAD_HEIGHT)
 
-                self.pick_alone(buttons, "Close")
-                self.gone(box, "the switch on Close to close the box")
-                self.assertForeground(recorder.hwnd, "the box closed")
-                self.assertEqual(recorder.keys_down(), [], "the switch reached the application")
+        self.pick_alone(buttons, "Close")
+        self.gone(box, "the switch on Close to close the box")
+        self.assertForeground(recorder.hwnd, "the box closed")
+        self.assertEqual(recorder.keys_down(), [], "the switch reached the application")
+
+    # A build a case: at the scan's pace each takes most of a minute.
+    def test_a_scanning_user_sets_the_size_through_about_full(self):
+        self.a_scanning_user_sets_the_size_through_about("full")
+
+    def test_a_scanning_user_sets_the_size_through_about_plain(self):
+        self.a_scanning_user_sets_the_size_through_about("plain")
 
     def test_enter_becomes_the_switch_once_kept_with_enter(self):
         recorder, keypad = self.start_session("full")
