@@ -2,8 +2,10 @@
 # One lane of the tests: a private Xvfb that never resets, a Wine prefix with
 # its own wineserver and Wine's services running. Usage: test-lane.sh DIR PREFIX [TEMPLATE]
 # With TEMPLATE, PREFIX is made as a copy of that booted prefix and removed at
-# the end. Writes the display to DIR/display and DIR/xvfb.pid, then DIR/ready
-# once all runs; runs until terminated, then ends the lane's programs.
+# the end. Writes the display to DIR/display, then DIR/ready once all runs,
+# or DIR/failed with the reason; the process ids of the X server, the
+# wineserver, the desktop's keeper and the window marker are in DIR/NAME.pid.
+# Runs until terminated, then ends the lane's programs.
 dir="$1" prefix="$2" template="$3"
 here=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$dir" || exit 1
@@ -27,6 +29,12 @@ stop() {
     [ -n "$template" ] && rm -rf "$prefix"
 }
 trap 'stop; exit 1' TERM INT
+fail() {
+    echo "$*" >&2
+    echo "$*" >"$dir/failed"
+    stop
+    exit 1
+}
 copy_template() {
     # Wine's own programs and libraries, 95 % of the bytes, are never written
     # in a test: they are linked, not copied. Every other file is a copy.
@@ -45,20 +53,20 @@ if [ -n "$template" ]; then
     # Copied rather than booted: seconds instead of tens of seconds. The shared
     # lock keeps tools/wine-prefix.sh from changing the template meanwhile.
     rm -rf "$prefix"
-    { flock -s 9 && copy_template; } 9>>"$template.lock" || { echo "cannot copy $template" >&2; stop; exit 1; }
+    { flock -s 9 && copy_template; } 9>>"$template.lock" || fail "cannot copy $template"
 else
-    "$here/tools/wine-prefix.sh" "$prefix" || { stop; exit 1; }
+    "$here/tools/wine-prefix.sh" "$prefix" || fail "cannot make the prefix $prefix"
 fi
 i=0
 until [ -s "$dir/display.number" ]; do
     i=$((i + 1))
-    if [ $i -gt 300 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start" >&2; stop; exit 1; fi
+    if [ $i -gt 300 ] || ! kill -0 $xvfb 2>/dev/null; then fail "Xvfb did not start"; fi
     sleep 0.1
 done
 export DISPLAY=":$(head -n1 "$dir/display.number")"
 until xdpyinfo >/dev/null 2>&1; do
     i=$((i + 1))
-    if [ $i -gt 300 ] || ! kill -0 $xvfb 2>/dev/null; then echo "Xvfb did not start on $DISPLAY" >&2; stop; exit 1; fi
+    if [ $i -gt 300 ] || ! kill -0 $xvfb 2>/dev/null; then fail "Xvfb did not start on $DISPLAY"; fi
     sleep 0.1
 done
 # The lane lasts as long as this client.
@@ -72,9 +80,7 @@ i=0
 until grep -q '^ready$' "$dir/wm-state" 2>/dev/null; do
     i=$((i + 1))
     if [ $i -gt 300 ] || ! kill -0 $marker 2>/dev/null; then
-        echo "tools/wm-state.py did not start on $DISPLAY: $(cat "$dir/wm-state" 2>/dev/null)" >&2
-        stop
-        exit 1
+        fail "tools/wm-state.py did not start on $DISPLAY: $(cat "$dir/wm-state" 2>/dev/null)"
     fi
     sleep 0.1
 done
@@ -86,10 +92,20 @@ wineserver -k 2>/dev/null
 wineserver -p
 # It works in a directory named after the prefix's device and inode, in hex.
 server_dir="server-$(stat -c %D "$prefix")-$(printf %x "$(stat -c %i "$prefix")")"
-for p in /proc/[0-9]*; do
-    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
-    case "$(readlink "$p/cwd")" in */"$server_dir") server=${p#/proc/} ;; esac
+servers() {
+    for p in /proc/[0-9]*; do
+        case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) echo "${p#/proc/} $(readlink "$p/cwd")" ;; esac
+    done
+}
+i=0
+while [ -z "$server" ] && [ $i -lt 50 ]; do
+    server=$(servers | while read -r pid cwd; do
+        case "$cwd" in */"$server_dir") echo "$pid" ;; esac
+    done | head -n1)
+    [ -n "$server" ] || sleep 0.1
+    i=$((i + 1))
 done
+[ -n "$server" ] || fail "no wineserver works in $server_dir for $prefix; the wineservers: $(servers)"
 wine wineboot >/dev/null 2>&1 </dev/null
 # Wine closes the desktop a second after the last program has left it, and a
 # program that starts meanwhile can find no desktop for its windows: a
@@ -105,9 +121,12 @@ wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null
 # A magenta root, set after Wine's desktop has started, so that the rounded
 # corners show in screenshots.
 xsetroot -solid '#ff00ff'
-kill -0 $holder 2>/dev/null || { echo "no connection to $DISPLAY" >&2; stop; exit 1; }
-kill -0 $keeper 2>/dev/null || { echo "no cmd.exe to keep the desktop" >&2; stop; exit 1; }
-kill -0 $marker 2>/dev/null || { echo "tools/wm-state.py ended: $(cat "$dir/wm-state")" >&2; stop; exit 1; }
+kill -0 $holder 2>/dev/null || fail "no connection to $DISPLAY"
+kill -0 $keeper 2>/dev/null || fail "no cmd.exe to keep the desktop"
+kill -0 $marker 2>/dev/null || fail "tools/wm-state.py ended: $(cat "$dir/wm-state")"
+echo $server >"$dir/wineserver.pid"
+echo $keeper >"$dir/keeper.pid"
+echo $marker >"$dir/marker.pid"
 echo "$DISPLAY" >"$dir/display"
 touch "$dir/ready"
 wait $holder

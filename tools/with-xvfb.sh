@@ -2,17 +2,20 @@
 # Runs a command beside lanes of its own (tools/test-lane.sh): each a private
 # Xvfb and a Wine prefix with its own wineserver, so that no program of one
 # lane sees another lane's windows, focus, pointer or registry.
-# Usage: with-xvfb.sh [-n LANES] [-p PREFIX] BUILD_DIR COMMAND...
+# Usage: with-xvfb.sh [-n LANES] [-f] [-p PREFIX] BUILD_DIR COMMAND...
 # A lane's prefix is a fresh copy of the build's booted prefix (BUILD_DIR/wineprefix),
 # removed afterwards; -p runs the one lane in PREFIX itself and keeps it.
 # The command gets lane 0 as DISPLAY and ORVIX_WINEPREFIX (ORVIX_XVFB_PID is
 # its X server), and ORVIX_LANES, the folder that holds lane N as N/display
-# and N/prefix for a runner that hands the lanes out (cmake/wine-run.sh).
+# and N/prefix for a runner that hands the lanes out (tools/in-lane.sh). It
+# starts once every lane is ready; with -f once lane 0 is, the others still
+# booting (tools/in-lane.sh waits for each).
 here=$(cd "$(dirname "$0")/.." && pwd)
-count=1 prefix=""
-while getopts n:p: option; do
+count=1 prefix="" wait_for=""
+while getopts n:fp: option; do
     case $option in
     n) count=$OPTARG ;;
+    f) wait_for=1 ;;
     p) prefix=$OPTARG ;;
     *) exit 2 ;;
     esac
@@ -46,7 +49,7 @@ while [ $i -lt "$count" ]; do
 done
 # The lanes start side by side; each is ready once its Wine runs.
 i=0 tries=0
-while [ $i -lt "$count" ]; do
+while [ $i -lt "${wait_for:-$count}" ]; do
     if [ -f "$lanes/$i/ready" ]; then
         i=$((i + 1))
         continue
@@ -54,7 +57,7 @@ while [ $i -lt "$count" ]; do
     tries=$((tries + 1))
     for pid in $pids; do kill -0 $pid 2>/dev/null || tries=9999; done
     if [ $tries -gt 3000 ]; then
-        echo "with-xvfb.sh: the lanes did not start" >&2
+        echo "with-xvfb.sh: the lanes did not start: $(cat "$lanes"/*/failed 2>/dev/null)" >&2
         finish
         exit 1
     fi

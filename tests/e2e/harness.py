@@ -362,6 +362,11 @@ class Probe:
     def delete_saved_position(self):
         self.ask("reg-delete")
 
+    def lane_registry(self):
+        """What a suite may leave in its lane's registry: whether the keypad's key
+        is there, LogPixels, the keypad's Run value and the installed Orvix products."""
+        return parse_fields(self.ask("lane-state"))
+
 
 # ---- the X side: pointer, keyboard focus and screen ----
 
@@ -776,6 +781,44 @@ class HighlightWatch:
         self.process.stdout.close()
 
 
+def lane_programs(exclude=()):
+    """The programs of the tests still running in the lane's prefix, by their
+    command lines: every Windows process but Wine's own (C:\\windows\\...,
+    except Notepad)."""
+    prefix = os.environ["ORVIX_WINEPREFIX"].encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) in exclude:
+            continue
+        try:
+            environ = Path(f"/proc/{entry}/environ").read_bytes().split(b"\0")
+            command = Path(f"/proc/{entry}/cmdline").read_bytes().split(b"\0")[0].decode(
+                errors="replace")
+            state = Path(f"/proc/{entry}/stat").read_text().rpartition(")")[2].split()[0]
+        except OSError:
+            continue  # gone meanwhile, or not ours to read
+        if b"WINEPREFIX=" + prefix not in environ or state == "Z":
+            continue
+        windows = re.match(r"^[A-Za-z]:\\", command)
+        if windows and (not command.lower().startswith("c:\\windows\\")
+                        or command.lower().endswith("notepad.exe")):
+            found.append(command)
+    return sorted(found)
+
+
+def keyboard_layout():
+    result = subprocess.run(["setxkbmap", "-query"], capture_output=True, text=True, timeout=30)
+    return " ".join(line.split()[-1] for line in result.stdout.splitlines()
+                    if line.startswith("layout:"))
+
+
+def lane_state(probe):
+    """What a suite must leave in its lane as it found it: in a lane that ctest
+    lends entry after entry, the next entry would find it (tools/in-lane.sh)."""
+    return {**probe.lane_registry(), "keyboard layout": keyboard_layout(),
+            "programs": lane_programs(exclude={probe.process.pid})}
+
+
 class KeypadTestCase(unittest.TestCase):
     """Gives each test a probe, a clean registry, the pointer out of the way and
     no keypad left over; ends every program the test started. Logs go to
@@ -807,11 +850,21 @@ class KeypadTestCase(unittest.TestCase):
         subprocess.run([str(SOURCE_DIR / "tools" / "wine-prefix.sh"),
                         os.environ["ORVIX_WINEPREFIX"]], check=True)
         cls.probe = Probe(cls.output_dir)
+        cls.lane_at_start = lane_state(cls.probe)
 
     @classmethod
     def tearDownClass(cls):
-        cls.probe.close()
-        cls.work_dir.cleanup()
+        # The suite's programs have all been ended; what it changed has been put back.
+        try:
+            left = lane_state(cls.probe)
+        finally:
+            cls.probe.close()
+            cls.work_dir.cleanup()
+        changed = {name: (cls.lane_at_start.get(name), value) for name, value in left.items()
+                   if cls.lane_at_start.get(name) != value}
+        if changed:
+            raise AssertionError("the suite leaves its lane otherwise than it found it "
+                                 "(before, after): " + repr(changed))
 
     def setUp(self):
         self._case_stack = None

@@ -216,6 +216,68 @@ std::string registryDelete()
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND ? "ok" : "err delete";
 }
 
+// What a test may leave behind in the registry of its lane, for the next entry
+// there to find: the keypad's key, the screen's DPI, the keypad among the
+// programs Windows starts, and Orvix among the installed programs.
+bool keyExists(HKEY root, const wchar_t *path)
+{
+    HKEY key;
+    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+std::string valueText(HKEY root, const wchar_t *path, const wchar_t *name)
+{
+    HKEY key;
+    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "-";
+    BYTE data[512];
+    DWORD type = 0, length = sizeof data;
+    LONG result = RegQueryValueExW(key, name, nullptr, &type, data, &length);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        return "-";
+    return std::to_string(type) + ":" +
+           hexBytes(std::string(reinterpret_cast<const char *>(data), length));
+}
+
+int productsNamed(HKEY root, const wchar_t *name)
+{
+    HKEY list;
+    if (RegOpenKeyExW(root, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                      KEY_READ, &list) != ERROR_SUCCESS)
+        return 0;
+    int count = 0;
+    wchar_t sub[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(list, i, sub, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        wchar_t shown[256] = {};
+        DWORD size = sizeof shown - sizeof(wchar_t);
+        if (RegGetValueW(list, sub, L"DisplayName", RRF_RT_REG_SZ, nullptr, shown, &size) ==
+                ERROR_SUCCESS &&
+            lstrcmpW(shown, name) == 0)
+            ++count;
+    }
+    RegCloseKey(list);
+    return count;
+}
+
+std::string laneState()
+{
+    const wchar_t *run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    return "ok velicor=" + std::to_string(keyExists(HKEY_CURRENT_USER, L"Software\\Velicor")) +
+           " logpixels=" + valueText(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels") +
+           " run=" + valueText(HKEY_CURRENT_USER, run, L"Orvix") +
+           " installed=" +
+           std::to_string(productsNamed(HKEY_CURRENT_USER, L"Orvix") +
+                          productsNamed(HKEY_LOCAL_MACHINE, L"Orvix"));
+}
+
 std::string run(char *line)
 {
     char *command = strtok(line, " \r\n");
@@ -299,6 +361,8 @@ std::string run(char *line)
         return registryGet();
     if (name == "reg-dword" && args.size() == 1)
         return registryDword(args[0]);
+    if (name == "lane-state")
+        return laneState();
     if (name == "reg-delete")
         return registryDelete();
     return "err unknown " + name;
