@@ -144,7 +144,8 @@ class CommandKeysTest(KeypadTestCase):
 
     def shown_menu(self):
         menu = self.probe.find("#32768")
-        return menu if menu and self.probe.info(menu)["visible"] else 0
+        # A menu can close between the two questions.
+        return menu if menu and self.probe.info(menu).get("visible") else 0
 
     def open_window_menu(self, keypad):
         click(*keypad.body_point(), button=3)

@@ -131,7 +131,7 @@ class WithoutClickingTest(KeypadTestCase):
         return key_at((x - info["client_x"]) // k, (y - info["client_y"]) // k)
 
     def shown_boxes(self, keypad):
-        return [w for w in self.probe.owned(keypad.hwnd) if self.probe.info(w)["visible"]]
+        return [w for w in self.probe.owned(keypad.hwnd) if self.probe.info(w).get("visible")]
 
     def test_two_quick_presses_pick_a_row_and_then_its_first_key(self):
         # Each pick starts the scan again at the first row, whose first step lasts
