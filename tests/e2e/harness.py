@@ -783,9 +783,9 @@ class HighlightWatch:
 
 def lane_programs(exclude=()):
     """The programs of the tests still running in the lane's prefix, by their
-    command lines: every Windows process but Wine's own (C:\\windows\\...,
-    except Notepad)."""
-    prefix = os.environ["ORVIX_WINEPREFIX"].encode()
+    command lines: every Windows program but Wine's own, those of C:\\windows
+    (Notepad aside) and the start.exe that starts some of them."""
+    prefix = b"WINEPREFIX=" + os.environ["ORVIX_WINEPREFIX"].encode()
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit() or int(entry) in exclude:
@@ -794,15 +794,17 @@ def lane_programs(exclude=()):
             environ = Path(f"/proc/{entry}/environ").read_bytes().split(b"\0")
             command = Path(f"/proc/{entry}/cmdline").read_bytes().split(b"\0")[0].decode(
                 errors="replace")
-            state = Path(f"/proc/{entry}/stat").read_text().rpartition(")")[2].split()[0]
+            state = Path(f"/proc/{entry}/stat").read_bytes().rpartition(b")")[2].split()[0]
         except OSError:
             continue  # gone meanwhile, or not ours to read
-        if b"WINEPREFIX=" + prefix not in environ or state == "Z":
+        if prefix not in environ or state == b"Z":
             continue
-        windows = re.match(r"^[A-Za-z]:\\", command)
-        if windows and (not command.lower().startswith("c:\\windows\\")
-                        or command.lower().endswith("notepad.exe")):
-            found.append(command)
+        name = command.lower()
+        if not name.endswith(".exe") or name == "start.exe":
+            continue
+        if name.startswith("c:\\windows\\") and not name.endswith("\\notepad.exe"):
+            continue
+        found.append(command)
     return sorted(found)
 
 

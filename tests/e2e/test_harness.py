@@ -5,11 +5,15 @@ test or a row of a table failed, while its windows were still open."""
 import os
 import shutil
 import struct
+import subprocess
 import unittest
 from unittest import mock
 
 import harness
-from harness import BUILD_DIR, KeypadTestCase, hold_display, output_folder
+from harness import (BIN_DIR, BUILD_DIR, KeypadTestCase, WineProcess, hold_display, output_folder,
+                     wine_environment)
+
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 
 
 def png_size(path):
@@ -53,6 +57,21 @@ def subject_class():
                     self.assertEqual(build, "full")
 
     return Subject
+
+
+def leaving_class(leave):
+    """A suite with the harness's own set-up and end, whose one test leaves
+    behind what leave(test) leaves."""
+
+    class Leaving(KeypadTestCase):
+        def test_leaves(self):
+            leave(self)
+
+    return Leaving
+
+
+def wine(*args):
+    return subprocess.run(["wine", *args], env=wine_environment(), capture_output=True, timeout=60)
 
 
 class HarnessTest(unittest.TestCase):
@@ -101,6 +120,40 @@ class HarnessTest(unittest.TestCase):
         with mock.patch.object(harness.subprocess, "run", side_effect=OSError("no import")):
             Subject("test_passes").keep_screen()
         self.assertEqual(list(Subject.output_dir.iterdir()), [])
+
+    def test_a_suite_that_leaves_its_lane_otherwise_fails_saying_what_it_left(self):
+        """The next entry in a lane finds what a suite left there, so the suite's end
+        checks it (tools/in-lane.sh lends the lanes entry after entry)."""
+        def nothing(test):
+            pass
+
+        def a_dpi(test):
+            self.addCleanup(wine, "reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f")
+            added = wine("reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD",
+                         "/d", "144", "/f")
+            test.assertEqual(added.returncode, 0, added.stderr)
+
+        def a_program(test):
+            recorder = WineProcess(BIN_DIR / "e2e_key_recorder.exe", "Left behind",
+                                   harness.windows_path(test.work_dir.name + "/keys"),
+                                   100, 100, 200, 200, log_dir=test.output_dir)
+            self.addCleanup(recorder.end)
+            harness.wait_until(lambda: test.probe.find("OrvixKeyRecorder"), "the recorder's window")
+
+        with mock.patch.dict(os.environ, ORVIX_TEST_ENTRY="e2e.harness.lane"):
+            for leave, what in ((nothing, None), (a_dpi, "logpixels"),
+                                (a_program, "e2e_key_recorder.exe")):
+                with self.subTest(left=what):
+                    result = unittest.TestResult()
+                    unittest.defaultTestLoader.loadTestsFromTestCase(leaving_class(leave)).run(result)
+                    self.assertEqual(result.failures, [])
+                    if what is None:
+                        self.assertEqual(result.errors, [])
+                        continue
+                    self.assertEqual(len(result.errors), 1, result.errors)
+                    self.assertIn("leaves its lane otherwise than it found it", result.errors[0][1])
+                    self.assertIn(what, result.errors[0][1])
+                    self.doCleanups()
 
 
 if __name__ == "__main__":
