@@ -4,7 +4,9 @@
 # "id:N,slots:1") among those of ORVIX_LANES; else the lane the caller is in
 # already (ORVIX_WINEPREFIX on DISPLAY, inside tools/with-xvfb.sh); else a
 # lane of its own. The command gets DISPLAY, ORVIX_WINEPREFIX, ORVIX_XVFB_PID
-# and ORVIX_LANE (the lane's folder, when it is one of ORVIX_LANES).
+# and ORVIX_LANE (the lane's folder, when it is one of ORVIX_LANES). In a lent
+# lane, a key or button the command leaves held down fails it; the command
+# ends with this script (TERM, INT, HUP).
 # Usage: in-lane.sh BUILD_DIR COMMAND...
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:?usage: in-lane.sh BUILD_DIR COMMAND...}"
@@ -39,4 +41,21 @@ for part in xvfb wineserver keeper marker; do
 done
 DISPLAY=$(cat "$lane/display") || exit 1
 export DISPLAY ORVIX_WINEPREFIX="$lane/prefix" ORVIX_XVFB_PID="$(cat "$lane/xvfb.pid")" ORVIX_LANE="$lane"
-exec "$@"
+# Not exec'd, to look at the lane after it: what ends this script ends the command.
+"$@" <&0 &
+child=$!
+trap 'kill -TERM $child 2>/dev/null' TERM INT HUP
+status=""
+while [ -z "$status" ] || kill -0 $child 2>/dev/null; do
+    wait $child
+    status=$?
+done
+trap - TERM INT HUP
+# A key or button left held down would go on typing into the next test here:
+# it is let go, and the test that left it fails for it.
+held=$(python3 "$here/tools/lane-input.py") || exit 1
+if [ -n "$held" ]; then
+    echo "in-lane.sh: the test left held down on lane $id:" $held >&2
+    [ $status -eq 0 ] && status=1
+fi
+exit $status

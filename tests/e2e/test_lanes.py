@@ -15,6 +15,7 @@ from pathlib import Path
 from harness import BIN_DIR, BUILD_DIR, SOURCE_DIR, wait_until, windows_path
 
 WITH_LANES = SOURCE_DIR / "tools" / "with-xvfb.sh"
+IN_LANE = SOURCE_DIR / "tools" / "in-lane.sh"
 WINE_RUN = SOURCE_DIR / "cmake" / "wine-run.sh"
 KEY = r"HKCU\Software\Velicor\LaneCheck"
 TITLE = "Lane check"
@@ -62,7 +63,8 @@ def check_two_lanes():
             wait_until(lambda: "Normal" in wm_state(second, window), "WM_STATE Normal",
                        timeout=5)
         finally:
-            os.kill(recorder.pid, signal.SIGKILL)
+            # The runner ends the program it runs as it ends.
+            os.kill(recorder.pid, signal.SIGTERM)
         try:
             recorder.communicate(timeout=30)
         except subprocess.TimeoutExpired:
@@ -89,6 +91,24 @@ def check_two_lanes():
     run(first, "xdotool", "mousemove", 11, 22)
     wait_until(lambda: pointer(first) == "x:11 y:22", "lane 0's pointer at (11, 22)")
     assert pointer(second) != "x:11 y:22", "lane 1's pointer followed lane 0's"
+
+    # Any command runs in the lane ctest lends it; a key or button it leaves
+    # held down fails it and is let go, so that it types nothing into the next.
+    entered = run(lent_lane_environment(1), IN_LANE, BUILD_DIR, "sh", "-c",
+                  'echo "$DISPLAY $ORVIX_WINEPREFIX"')
+    assert entered.returncode == 0, entered.stderr
+    assert entered.stdout.split() == [second["DISPLAY"], second["WINEPREFIX"]], entered.stdout
+    held = run(lent_lane_environment(1), IN_LANE, BUILD_DIR, "xdotool", "keydown", "space",
+               "mousedown", "1")
+    assert held.returncode == 1, f"a key left held down passed: {held.stderr}"
+    assert "key space" in held.stderr and "button 1" in held.stderr, held.stderr
+    left = run(second, sys.executable, SOURCE_DIR / "tools" / "lane-input.py")
+    assert left.stdout == "", f"still held: {left.stdout}"
+
+    # A lane whose desktop keeper has gone is refused, not run in.
+    os.kill(int((Path(os.environ["ORVIX_LANES"]) / "1" / "keeper.pid").read_text()), signal.SIGKILL)
+    refused = run(lent_lane_environment(1), IN_LANE, BUILD_DIR, "true")
+    assert refused.returncode == 1 and "its keeper" in refused.stderr, refused.stderr
 
 
 def windows_named(env, title):
