@@ -94,22 +94,39 @@ TEST_F(TypingModes, RestingOnAKeyTypesItOnce)
 
 // A key on the keyboard (Space by default), through X, into the window of this
 // title, which gets the X focus first as a window manager would give it: a
-// press, or with action "keydown" or "keyup" half of one. Its effect is what
-// the caller waits for: Wine does not signal a Linux program's end.
+// press, or with action "keydown" or "keyup" half of one. Returns once
+// xdotool has sent it: a release sent after a press must not overtake it,
+// or the key stays held and X repeats it for every test after. Wine does not
+// signal a Linux program's end, so the program leaves a file when it is done.
 void pressSpaceThroughX(const wchar_t *title, const wchar_t *action = L"key",
                         const wchar_t *key = L"space")
 {
-    wchar_t command[200];
-    wsprintfW(command, L"/usr/bin/xdotool search --name \"^%s$\" windowfocus --sync %s %s", title,
-              action, key);
+    static unsigned count = 0;
+    wchar_t done[64];
+    wsprintfW(done, L"/tmp/orvix-xdotool-%lu-%u", GetCurrentProcessId(), ++count);
+    wchar_t command[400];
+    wsprintfW(command,
+              L"/bin/sh -c \"/usr/bin/xdotool search --name '^%s$' windowfocus --sync %s %s; "
+              L": >%s\"",
+              title, action, key, done);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     // Wine starts a Linux program as it is.
-    ASSERT_TRUE(CreateProcessW(L"Z:\\usr\\bin\\xdotool", command, nullptr, nullptr, FALSE, 0,
-                               nullptr, nullptr, &startup, &process));
+    ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\sh", command, nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    wchar_t seen[80];
+    wsprintfW(seen, L"Z:%s", done);
+    for (wchar_t *c = seen; *c; ++c) {
+        if (*c == L'/')
+            *c = L'\\';
+    }
+    ASSERT_TRUE(pumpUntil([&] { return GetFileAttributesW(seen) != INVALID_FILE_ATTRIBUTES; },
+                          10000))
+        << "xdotool did not finish";
+    DeleteFileW(seen);
 }
 
 // The hook swallows a real Space only while scanning is chosen, and lets an
