@@ -75,10 +75,12 @@ class LauncherTest(KeypadTestCase):
                 self.assertEqual(self.finish(launcher, TIMEOUT)[0], 0)
 
     def test_without_a_display_it_leaves_a_screenshot_of_the_keypad(self):
-        # A private Xvfb brings a Wine of its own: give it a copy of the prefix, so that
-        # its end does not end the Wine these tests run in.
+        # A private Xvfb brings a Wine of its own: give it a copy of the booted prefix
+        # every lane starts from, so that its end does not end the Wine these tests run
+        # in. Not of this lane's: its registry on disk lags behind its wineserver's,
+        # and may still hold what an earlier entry here set and took back (a DPI).
         prefix = Path(self.work_dir.name) / "launcher-prefix"
-        shutil.copytree(os.environ["ORVIX_WINEPREFIX"], prefix, symlinks=True)
+        shutil.copytree(BUILD_DIR / "wineprefix", prefix, symlinks=True)
         # with-xvfb.sh ends the copy's wineserver; should the launcher not get that far,
         # this does (cleanups run last in, first out: after the launcher is ended).
         self.addCleanup(subprocess.run, ["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=str(prefix)),
