@@ -36,14 +36,19 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${PROGRAM}" IS_NEWER_THAN "${SUITES_FILE}"
             endif()
             set(name "${PREFIX}.${suite}")
             set(filter "${suite}.*")
+            # A whole suite takes up to half a minute: started before the short
+            # entries, so that the run does not end on one (ctest starts the
+            # highest COST first while it has no times of its own).
+            set(cost 150)
         elseif(line MATCHES "^  ([A-Za-z0-9_/]+)" AND by_case GREATER -1)
             set(name "${PREFIX}.${suite}.${CMAKE_MATCH_1}")
             set(filter "${suite}.${CMAKE_MATCH_1}")
+            set(cost 0)
         else()
             continue()
         endif()
         string(APPEND entries "add_test([=[${name}]=] ${runner}[=[${PROGRAM}]=] [=[--gtest_filter=${filter}]=])\n"
-            "set_tests_properties([=[${name}]=] PROPERTIES LABELS ${LABEL} RESOURCE_GROUPS lanes:1)\n")
+            "set_tests_properties([=[${name}]=] PROPERTIES LABELS ${LABEL} RESOURCE_GROUPS lanes:1 COST ${cost})\n")
     endforeach()
     if(NOT status EQUAL 0 OR NOT entries)
         # An entry that fails and says why, rather than no tests at all; with
