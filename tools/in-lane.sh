@@ -28,9 +28,9 @@ until [ -f "$lane/ready" ]; do
     fi
     sleep 0.05
 done
-# A lane whose X server, wineserver, desktop keeper or window marker has
-# ended would fail its tests in ways that point elsewhere: say so instead.
-for part in xvfb wineserver keeper marker; do
+# A lane whose X server, wineserver, desktop, desktop keeper or window marker
+# has ended would fail its tests in ways that point elsewhere: say so instead.
+for part in xvfb wineserver desktop keeper marker; do
     pid=$(cat "$lane/$part.pid" 2>/dev/null)
     case "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" in
     '' | Z)

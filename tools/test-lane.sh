@@ -92,10 +92,16 @@ wineserver -k 2>/dev/null
 wineserver -p
 # It works in a directory named after the prefix's device and inode, in hex.
 server_dir="server-$(stat -c %D "$prefix")-$(printf %x "$(stat -c %i "$prefix")")"
-servers() {
+# The processes of a name (their comm, read without a process of its own each).
+named() {
     for p in /proc/[0-9]*; do
-        case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) echo "${p#/proc/} $(readlink "$p/cwd")" ;; esac
+        comm=""
+        { read -r comm <"$p/comm"; } 2>/dev/null
+        case "$comm" in $1) echo "${p#/proc/}" ;; esac
     done
+}
+servers() {
+    for pid in $(named 'wineserver*'); do echo "$pid $(readlink "/proc/$pid/cwd")"; done
 }
 i=0
 while [ -z "$server" ] && [ $i -lt 50 ]; do
@@ -127,6 +133,14 @@ kill -0 $marker 2>/dev/null || fail "tools/wm-state.py ended: $(cat "$dir/wm-sta
 echo $server >"$dir/wineserver.pid"
 echo $keeper >"$dir/keeper.pid"
 echo $marker >"$dir/marker.pid"
+# The desktop's process: should it end, every window of the lane goes with it.
+desktop=""
+for pid in $(named explorer.exe); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" || continue
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q '/desktop' && desktop=$pid
+done
+[ -n "$desktop" ] || fail "no desktop for $prefix"
+echo $desktop >"$dir/desktop.pid"
 echo "$DISPLAY" >"$dir/display"
 touch "$dir/ready"
 wait $holder
