@@ -81,8 +81,11 @@ def problems(entries, suites):
 
 
 def registered_entries(build_dir):
-    listing = subprocess.run(["ctest", "--test-dir", str(build_dir), "--show-only=json-v1",
-                              "-L", "^e2e$"], capture_output=True, text=True, check=True).stdout
+    # Asked in the end-to-end folder: ctest writes a log of its own wherever it
+    # runs, and at the top it would replace the log of the run this check is in.
+    listing = subprocess.run(["ctest", "--test-dir", str(Path(build_dir) / "tests" / "e2e"),
+                              "--show-only=json-v1", "-L", "^e2e$"],
+                             capture_output=True, text=True, check=True).stdout
     return {test["name"]: entry_filter(test["command"]) for test in json.loads(listing)["tests"]}
 
 
