@@ -591,6 +591,15 @@ class Recorder:
                           lambda: f"{count} key(s) in {self.title!r} after {what}; "
                                   f"it has {[hex(vk) for vk in self.keys_down()]}")
 
+    def wait_for_releases(self, what):
+        """Waits until every key pressed has come up: a key's release arrives just
+        after its press, and a list of both read at once can end between them."""
+        def released():
+            kinds = [kind for kind, _, _ in self.strokes()]
+            return kinds.count("up") >= kinds.count("down")
+        wait_until(released, lambda: f"every key released in {self.title!r} after {what}; "
+                                     f"it has {self.strokes()}")
+
     def activate(self):
         activate_window(self.probe, self.hwnd)
 

@@ -59,6 +59,7 @@ class AccessibilityTest(KeypadTestCase):
                     self.assertEqual(answer, [("pressed", {"hr": "00000000"})])
                     recorder.wait_for_keys(count, f"the default action of {name}")
                 self.assertEqual(recorder.keys_down(), [VK["7"], VK["backspace"]])
+                recorder.wait_for_releases("the default actions")
                 self.assertEqual([(kind, vk) for kind, vk, _ in recorder.strokes()],
                                  [("down", VK["7"]), ("up", VK["7"]),
                                   ("down", VK["backspace"]), ("up", VK["backspace"])])

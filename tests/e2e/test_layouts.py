@@ -53,6 +53,7 @@ class LayoutTest(KeypadTestCase):
                     keypad.click_key(digit)
                 wait_until(lambda: len(recorder.characters()) >= len(order),
                            lambda: f"{order!r} in the recorder (it has {recorder.characters()!r})")
+                recorder.wait_for_releases(f"clicks on {order}")
                 self.assertEqual(recorder.characters(), order)
                 self.assertEqual(recorder.held_modifiers()[-1], 0, "a modifier was left down")
                 if plain_key:

@@ -23,6 +23,7 @@ class TypingTest(KeypadTestCase):
                 self.assertEqual(recorder.keys_down(), [VK[name] for name in ORDINARY_KEYS])
                 # One press and one release per click, each with the key's scan code
                 # and extended flag (compared with the keyboard's in test_keystrokes).
+                recorder.wait_for_releases("the clicks")
                 strokes = recorder.strokes()
                 self.assertEqual([(kind, vk, scan_of(lparam)) for kind, vk, lparam in strokes],
                                  [(kind, VK[name], SCAN[name]) for name in ORDINARY_KEYS
