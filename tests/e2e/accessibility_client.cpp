@@ -146,6 +146,18 @@ int pressKey(HWND key)
     return SUCCEEDED(hr) ? 0 : 1;
 }
 
+// One line each time what is hot-tracked changes; "-" for nothing.
+void report(const char *what, std::string seen, std::string &last)
+{
+    if (seen.empty())
+        seen = "-";
+    if (seen == last)
+        return;
+    printf("%s%s\n", what, seen.c_str());
+    fflush(stdout);
+    last = seen;
+}
+
 // The keypad's state-change events, heard from outside its process as an
 // assistive program hears them.
 class StateEvents {
@@ -221,13 +233,7 @@ int watchHighlight(HWND keypad)
                     state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_HOTTRACKED))
                     hot += (hot.empty() ? "" : ",") + std::to_string(i);
             }
-            if (hot.empty())
-                hot = "-";
-            if (hot != last) {
-                printf("hot keys=%s\n", hot.c_str());
-                fflush(stdout);
-                last = hot;
-            }
+            report("hot keys=", hot, last);
         }
         read = events.wait();
     }
@@ -329,13 +335,7 @@ int watchBoxHighlight(HWND keypad)
                 seen += (seen.empty() ? "" : "|") + narrow(name ? name : L"");
                 SysFreeString(name);
             }
-            if (seen.empty())
-                seen = "-";
-            if (seen != last) {
-                printf("hot buttons=%s\n", seen.c_str());
-                fflush(stdout);
-                last = seen;
-            }
+            report("hot buttons=", seen, last);
         }
         read = events.wait();
     }

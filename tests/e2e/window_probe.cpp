@@ -179,19 +179,34 @@ std::string foreground()
 constexpr const wchar_t *POSITION_KEY = L"Software\\Velicor\\Keys";
 constexpr const wchar_t *POSITION_VALUE = L"Param";
 
-std::string registryGet()
+// A value's type and bytes: 0 when its key is missing, 1 when the value is, 2 once read.
+int readValue(HKEY root, const wchar_t *path, const wchar_t *name, DWORD &type, std::string &data)
 {
     HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "ok key=0";
-    BYTE data[64];
-    DWORD type = 0, length = sizeof data;
-    LONG result = RegQueryValueExW(key, POSITION_VALUE, nullptr, &type, data, &length);
+    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return 0;
+    BYTE bytes[512];
+    DWORD length = sizeof bytes;
+    LONG result = RegQueryValueExW(key, name, nullptr, &type, bytes, &length);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS)
+        return 1;
+    data.assign(reinterpret_cast<const char *>(bytes), length);
+    return 2;
+}
+
+std::string registryGet()
+{
+    DWORD type = 0;
+    std::string data;
+    switch (readValue(HKEY_CURRENT_USER, POSITION_KEY, POSITION_VALUE, type, data)) {
+    case 0:
+        return "ok key=0";
+    case 1:
         return "ok key=1 value=0";
-    return "ok key=1 value=1 type=" + std::to_string(type) +
-           " data=" + hexBytes(std::string(reinterpret_cast<const char *>(data), length));
+    default:
+        return "ok key=1 value=1 type=" + std::to_string(type) + " data=" + hexBytes(data);
+    }
 }
 
 // A REG_DWORD beside the position: a choice of the window menu or the Settings box.
@@ -230,17 +245,11 @@ bool keyExists(HKEY root, const wchar_t *path)
 
 std::string valueText(HKEY root, const wchar_t *path, const wchar_t *name)
 {
-    HKEY key;
-    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    DWORD type = 0;
+    std::string data;
+    if (readValue(root, path, name, type, data) != 2)
         return "-";
-    BYTE data[512];
-    DWORD type = 0, length = sizeof data;
-    LONG result = RegQueryValueExW(key, name, nullptr, &type, data, &length);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS)
-        return "-";
-    return std::to_string(type) + ":" +
-           hexBytes(std::string(reinterpret_cast<const char *>(data), length));
+    return std::to_string(type) + ":" + hexBytes(data);
 }
 
 int productsNamed(HKEY root, const wchar_t *name)
