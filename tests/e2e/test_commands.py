@@ -156,17 +156,30 @@ class CommandKeysTest(KeypadTestCase):
         stand last, below whatever the system puts first."""
         info = self.probe.info(menu)
         width, height = info["right"] - info["left"], info["bottom"] - info["top"]
-        image = screenshot(info["left"], info["top"], width, height)
-        # Rows with black text in them, joined into one band an item.
-        inked = [y for y in range(4, height - 4)
-                 if any(max(image.pixel(x, y)) < 64 for x in range(4, width - 4))]
-        bands = []
-        for y in inked:
-            if bands and y - bands[-1][1] <= 3:
-                bands[-1][1] = y
-            else:
-                bands.append([y, y])
-        top, bottom = bands[-from_the_bottom]
+
+        def bands():
+            image = screenshot(info["left"], info["top"], width, height)
+            # Rows with black text in them, joined into one band an item.
+            inked = [y for y in range(4, height - 4)
+                     if any(max(image.pixel(x, y)) < 64 for x in range(4, width - 4))]
+            found = []
+            for y in inked:
+                if found and y - found[-1][1] <= 3:
+                    found[-1][1] = y
+                else:
+                    found.append([y, y])
+            return found
+
+        # A menu shows before it is drawn: its items are counted once two looks agree.
+        seen = [None]
+
+        def drawn():
+            now = bands()
+            agreed = now == seen[0] and len(now) >= from_the_bottom
+            seen[0] = now
+            return now if agreed else None
+
+        top, bottom = wait_until(drawn, "the window menu drawn", interval=0.1)[-from_the_bottom]
         return info["left"] + width // 3, info["top"] + (top + bottom) // 2
 
     def open_about_box(self, keypad, caption, version):
