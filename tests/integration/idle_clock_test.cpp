@@ -177,10 +177,11 @@ TEST_F(IdleClock, EachThingThatMovesStartsTheTicksUntilItIsDone)
 // Hover asks for ticks at every hit test, many times a period while the
 // pointer moves. A request while the timer runs must leave it alone: set
 // afresh, it would start its period again each time and the keypad would
-// stand still for as long as the pointer moves. Requests come here about
-// every 10 ms, three a period; a generous third of the timer's rate must
-// tick (the plain build's timer stops after each tick and starts again at the
-// next request, so it ticks at most at the timer's rate).
+// stand still for as long as the pointer moves. Requests come here every few
+// milliseconds, several a period even on a loaded machine; a generous third
+// of the timer's rate must tick (the plain build's timer stops after each
+// tick and starts again at the next request, so it ticks at most at the
+// timer's rate).
 TEST_F(IdleClock, AStreamOfRequestsKeepsTheTickRate)
 {
     makeKeypad();
@@ -188,13 +189,12 @@ TEST_F(IdleClock, AStreamOfRequestsKeepsTheTickRate)
     const UINT32 before = tickCount;
     const DWORD start = GetTickCount();
     UINT requests = 0;
-    pumpUntil(
-        [&requests] {
-            requestTicks();
-            ++requests;
-            return false;
-        },
-        1500);
+    while (GetTickCount() - start < 1500) {
+        pumpPending();
+        requestTicks();
+        ++requests;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 3, QS_ALLINPUT);
+    }
     const DWORD periods = (GetTickCount() - start) / ANIMATION_PERIOD_MS;
     ASSERT_GT(requests, periods) << "too few requests to stand for a moving pointer";
     EXPECT_GE(tickCount - before, periods / 3)
