@@ -289,7 +289,9 @@ TEST_F(TypingModes, AssistiveProgramsFollowTheHighlight)
     ASSERT_NE(hook, nullptr);
     EXPECT_TRUE(hotTracked().empty()) << "hot-tracked keys before any scan";
 
-    choose(SCANCMD_500); // steps of 0.5 s, the first of a pass 0.75 s
+    // Steps of 2 s, the first of a pass 3 s: what is read of a step is read
+    // before the next, even on a loaded machine (at 0.5 s the scan was on row 2).
+    choose(SCANCMD_500 + 0x40);
     choose(TYPECMD_SCAN);
     const std::vector<UINT> row0 = {0, 4, 8, 12, 16, 20, 24};
     const std::vector<UINT> row1 = {1, 5, 9, 13, 17, 21, 25};
@@ -299,7 +301,7 @@ TEST_F(TypingModes, AssistiveProgramsFollowTheHighlight)
     EXPECT_EQ(stateChanges.size(), row0.size());
 
     stateChanges.clear();
-    ASSERT_TRUE(pumpUntil([] { return keyMarks[1].highlighted; }, 3000)) << "no step to row 1";
+    ASSERT_TRUE(pumpUntil([] { return keyMarks[1].highlighted; }, 5000)) << "no step to row 1";
     EXPECT_EQ(hotTracked(), row1);
     pumpUntil([&] { return stateChanges.size() >= 14; }, 1000);
     std::vector<UINT> both = row0;
