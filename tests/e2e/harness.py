@@ -740,6 +740,11 @@ class Keypad:
         return self.process.wait_for_exit()
 
 
+# How new a highlight must be for a switch press to be sure of landing on it:
+# half a second leaves a second and more of the shortest step a test uses.
+FRESH = 0.5
+
+
 class HighlightWatch:
     """The assistive client's watch (tests/e2e/accessibility_client.cpp): what it
     last saw hot-tracked, the keys by index, or with box the buttons of the box
@@ -758,27 +763,47 @@ class HighlightWatch:
             lambda seen: map(int, seen.split(",")))
         self.lines = queue.Queue()
         self.seen = None
+        # When the client's report of it came, and whether it was a change it
+        # saw, or only the state it found as it began.
+        self.seen_at, self.seen_change = 0.0, False
+        self.reports = 0
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         for line in self.process.stdout:
-            self.lines.put(line.strip())
+            self.lines.put((line.strip(), time.monotonic()))
 
     def _take(self):
         while True:
             try:
-                line = self.lines.get_nowait()
+                line, arrived = self.lines.get_nowait()
             except queue.Empty:
                 return
             if line.startswith(self.prefix):
                 seen = line[len(self.prefix):]
                 self.seen = frozenset() if seen == "-" else frozenset(self.parse(seen))
+                self.reports += 1
+                self.seen_at, self.seen_change = arrived, self.reports > 1
 
-    def wait_for(self, expected, what):
+    def started(self):
+        """Waits for the client's first report: what changes after it, it sees change."""
+        wait_until(lambda: self._take() or self.reports,
+                   lambda: f"the assistive client's first report ({self.keypad.process.state()})")
+        return self
+
+    def wait_for(self, expected, what, fresh=False):
+        """Waits until the client sees exactly that highlighted. fresh: for a press
+        of the switch that must land within the step, only a highlight seen to
+        come in the last half second counts; one found as the client began, or
+        seen long ago, may be about to move on. So a watch for such presses
+        starts before the highlight it waits for first comes."""
         def highlighted():
             self._take()
-            return self.seen == frozenset(expected)
-        wait_until(highlighted, lambda: f"{what} highlighted; the client sees {self.seen}"
+            if self.seen != frozenset(expected):
+                return False
+            return not fresh or (self.seen_change and time.monotonic() - self.seen_at < FRESH)
+        wait_until(highlighted, lambda: f"{what} highlighted{' afresh' if fresh else ''}; the "
+                   f"client sees {self.seen}, since {time.monotonic() - self.seen_at:.1f} s"
                    f" (the client {'is running' if self.process.poll() is None else 'has ended'};"
                    f" {self.keypad.process.state()})",
                    timeout=2 * TIMEOUT, interval=0.01)

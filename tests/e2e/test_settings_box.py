@@ -49,14 +49,14 @@ class SettingsBoxTest(KeypadTestCase):
         step must leave room for the watch to see the highlight and for xdotool
         to start under load: at 0.5 s, and even at 1 s on a loaded machine, the press
         came after the next step now and then."""
-        watch.wait_for(row, f"the row of {name!r}")
+        watch.wait_for(row, f"the row of {name!r}", fresh=True)
         self.switch(key)
-        watch.wait_for({name}, repr(name))
+        watch.wait_for({name}, repr(name), fresh=True)
         self.switch(key)
 
     def pick_alone(self, watch, name, key="space"):
         """A button alone in its row: the row's press and the button's, at once."""
-        watch.wait_for({name}, f"the row of {name!r}")
+        watch.wait_for({name}, f"the row of {name!r}", fresh=True)
         xdotool("key", key, key)  # pressed and released in turn, well within a step
 
     def test_a_resting_user_sets_the_scan_step_through_about(self):
@@ -86,16 +86,18 @@ class SettingsBoxTest(KeypadTestCase):
 
     def a_scanning_user_sets_the_size_through_about(self, build):
         recorder, keypad = self.start_session(build)
+        # Watching before the scan begins and before each box shows: what they
+        # highlight first is then seen to come.
+        keys = HighlightWatch(keypad, self._on_cleanup).started()
+        buttons = HighlightWatch(keypad, self._on_cleanup, box=True).started()
         self.choose(keypad, SCAN_STEP_2_S, SCAN_WITH_A_SWITCH)
         give_x_focus(recorder.title)
-        keys = HighlightWatch(keypad, self._on_cleanup)
-        keys.wait_for(row_of("about"), "the row of About")
+        keys.wait_for(row_of("about"), "the row of About", fresh=True)
         self.switch()
-        keys.wait_for(frozenset({KEY["about"]}), "About")
+        keys.wait_for(frozenset({KEY["about"]}), "About", fresh=True)
         self.switch()
         keypad.about_box()
 
-        buttons = HighlightWatch(keypad, self._on_cleanup, box=True)
         self.pick(buttons, {"OK", "Settings"}, "Settings")
         box = keypad.settings_box()
         self.pick(buttons, SIZE_ROW, "Size 2x")
@@ -117,10 +119,11 @@ class SettingsBoxTest(KeypadTestCase):
 
     def test_enter_becomes_the_switch_once_kept_with_enter(self):
         recorder, keypad = self.start_session("full")
+        buttons = HighlightWatch(keypad, self._on_cleanup, box=True).started()
+        keys = HighlightWatch(keypad, self._on_cleanup).started()
         self.choose(keypad, SCAN_STEP_2_S, SCAN_WITH_A_SWITCH)
         box = self.open_settings(keypad)
         give_x_focus(recorder.title)
-        buttons = HighlightWatch(keypad, self._on_cleanup, box=True)
         self.pick(buttons, SWITCH_ROW, "Enter")
         # Enter works at once; Keep comes first in the scan, to be reached in time.
         self.pick(buttons, {"Keep", "Close"}, "Keep", key="Return")
@@ -131,10 +134,9 @@ class SettingsBoxTest(KeypadTestCase):
         self.pick_alone(buttons, "Close", key="Return")
         self.gone(box, "Enter on Close to close the box")
         give_x_focus(recorder.title)
-        keys = HighlightWatch(keypad, self._on_cleanup)
-        keys.wait_for(row_of("7"), "the row of 7")
+        keys.wait_for(row_of("7"), "the row of 7", fresh=True)
         self.switch("Return")
-        keys.wait_for(frozenset({KEY["7"]}), "7")
+        keys.wait_for(frozenset({KEY["7"]}), "7", fresh=True)
         self.switch("Return")
         recorder.wait_for_keys(1, "Enter, the switch, on 7")
         self.switch("space")
@@ -181,13 +183,13 @@ class SettingsBoxTest(KeypadTestCase):
         self.choose(keypad, SCAN_STEP_2_S, TYPE_BY_RESTING)
         box = self.open_settings(keypad)
         scan = keypad.box_button(box, "Scan with a switch")
+        buttons = HighlightWatch(keypad, self._on_cleanup, box=True).started()
         self.rest_on(scan)
         wait_until(lambda: self.checked(scan), "scanning chosen")
         give_x_focus(recorder.title)
-        buttons = HighlightWatch(keypad, self._on_cleanup, box=True)
-        buttons.wait_for({"Keep", "Close"}, "the row of Keep")
+        buttons.wait_for({"Keep", "Close"}, "the row of Keep", fresh=True)
         self.switch()
-        buttons.wait_for({"Keep"}, "Keep")
+        buttons.wait_for({"Keep"}, "Keep", fresh=True)
         # A press on the keypad is the switch too, though the box keeps it disabled.
         click(*keypad.body_point())
         keep = keypad.box_button(box, "Keep")

@@ -67,12 +67,12 @@ class WithoutClickingTest(KeypadTestCase):
                 press_keyboard_key("space")
                 recorder.wait_for_keys(1, "Space from the keyboard, before any scan")
 
+                watch = HighlightWatch(keypad, self._on_cleanup).started()
                 self.choose(keypad, SCAN_STEP_1_5_S, SCAN_WITH_A_SWITCH)
-                watch = HighlightWatch(keypad, self._on_cleanup)
                 for count, name in enumerate(("7", "backspace", "space"), start=2):
-                    watch.wait_for(row_of(name), f"the row of {name}")
+                    watch.wait_for(row_of(name), f"the row of {name}", fresh=True)
                     press_keyboard_key("space")
-                    watch.wait_for(frozenset({KEY[name]}), name)
+                    watch.wait_for(frozenset({KEY[name]}), name, fresh=True)
                     press_keyboard_key("space")
                     recorder.wait_for_keys(count, f"the switch on {name}")
                 # The switch's own Spaces never arrive: only the keypad's Space key did.
