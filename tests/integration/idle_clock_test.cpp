@@ -196,7 +196,11 @@ TEST_F(IdleClock, AStreamOfRequestsKeepsTheTickRate)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 3, QS_ALLINPUT);
     }
     const DWORD periods = (GetTickCount() - start) / ANIMATION_PERIOD_MS;
-    ASSERT_GT(requests, periods) << "too few requests to stand for a moving pointer";
+    // A machine that gives this thread a turn less often than a period cannot
+    // show the fault: a timer set afresh at each request would tick between them.
+    if (requests <= periods)
+        GTEST_SKIP() << "this thread ran too seldom to stand for a moving pointer: " << requests
+                     << " requests over " << periods << " periods";
     EXPECT_GE(tickCount - before, periods / 3)
         << requests << " requests over " << periods << " periods";
 }
