@@ -362,6 +362,17 @@ class Probe:
     def delete_saved_position(self):
         self.ask("reg-delete")
 
+    def put_saved_position(self, value):
+        """Makes the keypad's key, with the value (type, bytes), or none for None."""
+        if value is None:
+            self.ask("reg-put")
+        else:
+            kind, data = value
+            self.ask(f"reg-put {kind} {data.hex() or '-'}")
+
+    def saved_position_key_exists(self):
+        return parse_fields(self.ask("reg-get")).get("key") == "1"
+
     def lane_registry(self):
         """What a suite may leave in its lane's registry: whether the keypad's key
         is there, LogPixels, the keypad's Run value and the installed Orvix products."""

@@ -3,19 +3,15 @@ pointer can go, closing at awkward moments, and a target application that goes a
 
 import random
 import struct
-import subprocess
 import unittest
-from pathlib import Path
 
 from harness import (BIN_DIR, BUILDS, DEFAULT_POSITION, EXECUTABLES, KEYPAD_HEIGHT, KEYPAD_WIDTH,
                      SC_MINIMIZE, TARGET_REFRESH_SECONDS, TITLES, VK, WM_CLOSE, WM_COMMAND,
                      WM_DESTROY, WM_SYSCOMMAND, Keypad, KeypadTestCase, WineProcess,
-                     let_clock_run, press_button, wait_until, windows_path, wine_environment,
-                     xdotool)
+                     let_clock_run, press_button, wait_until, xdotool)
 
 MASK_LEFT, MASK_TOP = 0x5A3C96E1, 0xC3A5695A
-REG_BINARY = 3
-POSITION_KEY = r"HKEY_CURRENT_USER\Software\Velicor\Keys"
+REG_SZ, REG_BINARY = 1, 3
 MAINCMD_EXIT = 105  # what the close key posts to the keypad
 
 TYPING_KEYS = sorted(VK)
@@ -54,37 +50,13 @@ class ReliabilityTest(KeypadTestCase):
         return [hwnd for hwnd in self.probe.owned(0)
                 if self.probe.info(hwnd).get("class") == "OrvaneClass"]
 
-    def wine(self, *args):
-        return subprocess.run(["wine", *args], env=wine_environment(), capture_output=True,
-                              text=True, errors="replace", timeout=60)
-
-    def import_registry(self, value_line):
-        """Puts the keypad's key, with value_line (a .reg line) unless it is None, in place
-        of whatever was there."""
+    def store(self, value):
+        """Puts the keypad's key, with value (type, bytes) unless it is None, in place
+        of whatever was there, and checks that the registry holds just that."""
         self.probe.delete_saved_position()
-        lines = ["Windows Registry Editor Version 5.00", "", f"[{POSITION_KEY}]"]
-        if value_line is not None:
-            lines.append(value_line)
-        path = Path(self.work_dir.name) / "position.reg"
-        # UTF-16 with a byte-order mark: the form regedit writes, taken as it is.
-        path.write_bytes(b"\xff\xfe" + ("\r\n".join(lines) + "\r\n").encode("utf-16-le"))
-        result = self.wine("reg", "import", windows_path(path))
-        self.assertEqual(result.returncode, 0,
-                         f"reg import: {result.stdout} {result.stderr}; the file: {lines}")
-
-    def query_registry(self):
-        """The value as `reg query` shows it: (type name, data text), None when it is missing."""
-        result = self.wine("reg", "query", POSITION_KEY, "/v", "Param")
-        if result.returncode != 0:
-            return None
-        for line in result.stdout.splitlines():
-            fields = line.split(None, 2)
-            if fields and fields[0] == "Param":
-                return fields[1], fields[2].strip() if len(fields) > 2 else ""
-        self.fail(f"reg query printed no value: {result.stdout!r}")
-
-    def key_exists(self):
-        return self.wine("reg", "query", POSITION_KEY).returncode == 0
+        self.probe.put_saved_position(value)
+        self.assertTrue(self.probe.saved_position_key_exists())
+        self.assertEqual(self.probe.saved_position_value(), value)
 
     def assertStoredPosition(self, position):
         value = self.probe.saved_position_value()
@@ -148,13 +120,13 @@ class ReliabilityTest(KeypadTestCase):
 
     def test_any_stored_value_opens_the_keypad_on_screen_and_is_replaced_by_a_good_one(self):
         def binary(data):
-            return '"Param"=hex:' + ",".join(f"{b:02x}" for b in data)
+            return REG_BINARY, data
 
         width, height = screen_size()
         corner = (width - KEYPAD_WIDTH, height - KEYPAD_HEIGHT)
         normal = encode_position(300, 200)
         cases = [
-            # (what the user's registry holds, .reg line or "no key", where the keypad opens)
+            # (what the user's registry holds, (type, bytes) or "no key", where the keypad opens)
             ("no key", "no key", DEFAULT_POSITION),
             ("key without the value", None, DEFAULT_POSITION),
             ("0 bytes", binary(b""), DEFAULT_POSITION),
@@ -170,8 +142,8 @@ class ReliabilityTest(KeypadTestCase):
             ("4096 bytes", binary(normal + bytes(4088)), DEFAULT_POSITION),
             # The type is not checked; "ab" and its terminator are 6 bytes, read as a
             # short record; a longer string fails as a too-long value.
-            ("REG_SZ of 6 bytes", '"Param"="ab"', DEFAULT_POSITION),
-            ("REG_SZ of 16 bytes", '"Param"="300,200"', DEFAULT_POSITION),
+            ("REG_SZ of 6 bytes", (REG_SZ, "ab\0".encode("utf-16-le")), DEFAULT_POSITION),
+            ("REG_SZ of 16 bytes", (REG_SZ, "300,200\0".encode("utf-16-le")), DEFAULT_POSITION),
             ("far off, (30000, 30000)", binary(encode_position(30000, 30000)), DEFAULT_POSITION),
             ("far off, (-30000, 5)", binary(encode_position(-30000, 5)), DEFAULT_POSITION),
             ("just off the right edge", binary(encode_position(width, 0)), DEFAULT_POSITION),
@@ -185,22 +157,13 @@ class ReliabilityTest(KeypadTestCase):
             ("smallest integers", binary(encode_position(-0x80000000, -0x80000000)),
              DEFAULT_POSITION),
         ]
-        for name, value_line, expected in cases:
+        for name, value, expected in cases:
             with self.case(stored=name):
-                if value_line == "no key":
+                if value == "no key":
                     self.probe.delete_saved_position()
-                    self.assertFalse(self.key_exists())
+                    self.assertFalse(self.probe.saved_position_key_exists())
                 else:
-                    self.import_registry(value_line)
-                    self.assertTrue(self.key_exists())
-                    stored = self.query_registry()
-                    if value_line is None:
-                        self.assertIsNone(stored)
-                    elif name.startswith("REG_SZ"):
-                        self.assertEqual(stored, ("REG_SZ", value_line.split("=")[1].strip('"')))
-                    else:
-                        self.assertEqual(stored, ("REG_BINARY", value_line.split(":")[1]
-                                                  .replace(",", "").upper()))
+                    self.store(value)
 
                 keypad = self.start_keypad("full")
                 keypad.restore()
@@ -325,8 +288,7 @@ class ReliabilityTest(KeypadTestCase):
                     # Opened away from (100, 100) by a stored value, which then goes, so
                     # that only a store by this run can bring it back.
                     position = (190, 160)
-                    self.import_registry('"Param"=hex:' + ",".join(
-                        f"{b:02x}" for b in encode_position(*position)))
+                    self.store((REG_BINARY, encode_position(*position)))
                     keypad = self.start_keypad(build)
                     if build == "full":
                         keypad.restore()

@@ -185,7 +185,7 @@ int readValue(HKEY root, const wchar_t *path, const wchar_t *name, DWORD &type, 
     HKEY key;
     if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return 0;
-    BYTE bytes[512];
+    static BYTE bytes[8192]; // the longest value a test stores is 4096 bytes
     DWORD length = sizeof bytes;
     LONG result = RegQueryValueExW(key, name, nullptr, &type, bytes, &length);
     RegCloseKey(key);
@@ -223,6 +223,29 @@ std::string registryDword(const char *name)
     if (result != ERROR_SUCCESS || type != REG_DWORD)
         return "ok value=0";
     return "ok value=1 data=" + std::to_string(data);
+}
+
+// The keypad's key, made anew: with the value Param of that type and those
+// bytes ("-" for none), or with no value when there is no type.
+std::string registryPut(const std::vector<char *> &args)
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, POSITION_KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return "err create";
+    LONG result = ERROR_SUCCESS;
+    if (args.size() == 2) {
+        std::string bytes;
+        for (const char *hex = strcmp(args[1], "-") == 0 ? "" : args[1]; hex[0] && hex[1]; hex += 2) {
+            const char pair[3] = {hex[0], hex[1], 0};
+            bytes += static_cast<char>(strtoul(pair, nullptr, 16));
+        }
+        result = RegSetValueExW(key, POSITION_VALUE, 0, strtoul(args[0], nullptr, 10),
+                                reinterpret_cast<const BYTE *>(bytes.data()),
+                                static_cast<DWORD>(bytes.size()));
+    }
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? "ok" : "err set";
 }
 
 std::string registryDelete()
@@ -366,6 +389,8 @@ std::string run(char *line)
     }
     if (name == "release-hotkey")
         return UnregisterHotKey(nullptr, 1) ? "ok" : "err " + std::to_string(GetLastError());
+    if (name == "reg-put" && (args.empty() || args.size() == 2))
+        return registryPut(args);
     if (name == "reg-get")
         return registryGet();
     if (name == "reg-dword" && args.size() == 1)
@@ -381,7 +406,7 @@ std::string run(char *line)
 
 int main()
 {
-    char line[1024];
+    static char line[16384]; // a registry value of 4096 bytes comes as 8192 hex digits
     reply("ready");
     while (fgets(line, sizeof line, stdin)) {
         if (strncmp(line, "quit", 4) == 0)
