@@ -136,8 +136,8 @@ echo $marker >"$dir/marker.pid"
 # The desktop's process: should it end, every window of the lane goes with it.
 desktop=""
 for pid in $(named explorer.exe); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" || continue
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q '/desktop' && desktop=$pid
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" || continue
+    { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -q '/desktop' && desktop=$pid
 done
 [ -n "$desktop" ] || fail "no desktop for $prefix"
 echo $desktop >"$dir/desktop.pid"
