@@ -67,13 +67,25 @@ def folder_of(variable):
     return prefix / "drive_c" / Path(*rest.split("\\")), answer
 
 
+def reg_query(*args):
+    """reg query's output, or None when what it was asked for is not there; a reg
+    that ends otherwise fails saying what it printed, not as if nothing were there."""
+    result = wine("reg", "query", *args)
+    said = (result.stdout + result.stderr).decode(errors="replace")
+    if result.returncode == 0:
+        return result.stdout.decode(errors="replace")
+    if "Unable to find" in said:
+        return None
+    raise AssertionError(f"reg query {' '.join(args)} ended with {result.returncode}: {said.strip()!r}")
+
+
 def registry_values(key):
     """The values of a registry key of the prefix as {name: text}, or None when it is missing."""
-    result = wine("reg", "query", key)
-    if result.returncode != 0:
+    listing = reg_query(key)
+    if listing is None:
         return None
     values = {}
-    for line in result.stdout.decode(errors="replace").splitlines():
+    for line in listing.splitlines():
         fields = line.strip().split(None, 2)
         if len(fields) >= 2 and fields[1].startswith("REG_"):
             values[fields[0]] = fields[2] if len(fields) == 3 else ""
@@ -103,7 +115,7 @@ def uninstall_keys_naming_orvix():
     """Every key of the list of installed programs, shown or hidden, whose name is Orvix."""
     found = []
     for hive in UNINSTALL_KEYS:
-        listing = wine("reg", "query", hive, "/s").stdout.decode(errors="replace")
+        listing = reg_query(hive, "/s") or ""
         key = None
         for line in listing.splitlines():
             if line.startswith("HKEY_"):
