@@ -4,6 +4,6 @@
 # own. The program is BUILD/bin/NAME.exe.
 here=$(cd "$(dirname "$0")/.." && pwd)
 exec "$here/tools/in-lane.sh" "$(dirname "$(dirname "$1")")" sh -c '
-export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG="${WINEDEBUG:--all}"
+export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG="${WINEDEBUG:--all,err+all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 exec wine "$@"' wine-run.sh "$@"

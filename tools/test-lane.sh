@@ -9,7 +9,7 @@
 dir="$1" prefix="$2" template="$3"
 here=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$dir" || exit 1
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX="$prefix" WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 xvfb="" holder="" marker="" keeper="" server=""
 stop() {
     trap '' TERM INT

@@ -18,7 +18,7 @@ mkdir -p "$(dirname "$prefix")" || exit 1
 prefix="$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")" # Wine takes no relative one
 (
     flock 9
-    export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    export WINEPREFIX="$prefix" WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     # Nothing of this needs a display; the user's is left alone.
     unset DISPLAY
     if [ ! -f "$prefix/.orvix-ready" ]; then

@@ -200,7 +200,7 @@ def wine_environment():
     env = dict(os.environ)
     # No menu builder: Wine would copy each shortcut and file type into the
     # Linux desktop's menus, in the user's home.
-    env.update(WINEPREFIX=os.environ["ORVIX_WINEPREFIX"], WINEDEBUG="-all",
+    env.update(WINEPREFIX=os.environ["ORVIX_WINEPREFIX"], WINEDEBUG="-all,err+all",
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     return env
 
@@ -223,9 +223,12 @@ class WineProcess:
         return self.popen.poll() is None
 
     def state(self):
-        """How the program stands, for a message: running, or ended with its code."""
+        """How the program stands, for a message: running, or ended with its code
+        and the last of what it printed."""
         code = self.popen.poll()
-        return f"{self.name} is running" if code is None else f"{self.name} ended with {code}"
+        if code is None:
+            return f"{self.name} is running"
+        return f"{self.name} ended with {code}{said(self.log.name)}"
 
     def wait_for_exit(self, timeout=TIMEOUT):
         try:
@@ -238,6 +241,15 @@ class WineProcess:
             os.kill(self.popen.pid, signal.SIGKILL)
         self.popen.wait()
         self.log.close()
+
+
+def said(path, lines=8):
+    """The last lines a program wrote to its log, for a message; nothing if it wrote none."""
+    try:
+        tail = Path(path).read_text(errors="replace").splitlines()[-lines:]
+    except OSError:
+        return ""
+    return ", saying:\n" + "\n".join(tail) if tail else ", saying nothing"
 
 
 def parse_fields(text):
@@ -253,10 +265,13 @@ class Probe:
     """The window probe: asks Windows, inside the Wine prefix, about windows and the registry."""
 
     def __init__(self, log_dir):
-        self.process = subprocess.Popen(
-            ["wine", str(BIN_DIR / "e2e_window_probe.exe")], env=wine_environment(),
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            text=True, encoding="utf-8", errors="replace")
+        # What Wine says of a probe that ends is kept, and told in the failure.
+        self.log_path = Path(log_dir) / f"e2e_window_probe.exe.{time.monotonic_ns()}.stderr"
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(
+                ["wine", str(BIN_DIR / "e2e_window_probe.exe")], env=wine_environment(),
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
+                text=True, encoding="utf-8", errors="replace")
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         first = self._next_line(60)
@@ -274,7 +289,11 @@ class Probe:
         except queue.Empty:
             raise AssertionError("window probe did not answer") from None
         if line is None:
-            raise AssertionError("window probe ended")
+            try:
+                code = self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                code = "nothing, still running"
+            raise AssertionError(f"window probe ended with {code}{said(self.log_path)}")
         return line
 
     def ask(self, command):

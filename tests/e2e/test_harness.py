@@ -10,8 +10,8 @@ import unittest
 from unittest import mock
 
 import harness
-from harness import (BIN_DIR, BUILD_DIR, KeypadTestCase, WineProcess, hold_display, output_folder,
-                     wine_environment)
+from harness import (BIN_DIR, BUILD_DIR, KeypadTestCase, Probe, WineProcess, hold_display,
+                     output_folder, wait_until, wine_environment)
 
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 
@@ -154,6 +154,24 @@ class HarnessTest(unittest.TestCase):
                     self.assertIn("leaves its lane otherwise than it found it", result.errors[0][1])
                     self.assertIn(what, result.errors[0][1])
                     self.doCleanups()
+
+    def test_a_wine_program_that_ends_tells_its_code_and_what_it_said(self):
+        """A program or probe that ends at its start says why in the failure, not only that it did."""
+        with mock.patch.dict(os.environ, ORVIX_TEST_ENTRY="e2e.harness.ended"):
+            folder = output_folder("Ended")
+        not_a_folder = folder / "not-a-prefix"
+        not_a_folder.write_text("")
+        broken = dict(wine_environment(), WINEPREFIX=str(not_a_folder))
+        with mock.patch.object(harness, "wine_environment", return_value=broken):
+            with self.assertRaises(AssertionError) as probe:
+                Probe(folder)
+            program = WineProcess(BIN_DIR / "e2e_key_recorder.exe", log_dir=folder)
+            self.addCleanup(program.end)
+            wait_until(lambda: not program.running(), "the program's end")
+        for told in (str(probe.exception), program.state()):
+            with self.subTest(told=told):
+                self.assertIn("ended with 1, saying:", told)
+                self.assertIn("cannot use directory", told)
 
 
 if __name__ == "__main__":

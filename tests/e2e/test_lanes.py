@@ -24,7 +24,7 @@ TITLE = "Lane check"
 def lane_environment(lane):
     folder = Path(os.environ["ORVIX_LANES"]) / str(lane)
     return dict(os.environ, DISPLAY=(folder / "display").read_text().strip(),
-                WINEPREFIX=str(folder / "prefix"), WINEDEBUG="-all")
+                WINEPREFIX=str(folder / "prefix"), WINEDEBUG="-all,err+all")
 
 
 def run(env, *command):

@@ -240,7 +240,7 @@ class ReliabilityTest(KeypadTestCase):
                 box = keypad.about_box()
 
                 self.probe.post(keypad.hwnd, message, wparam)
-                self.assertEqual(keypad.process.wait_for_exit(), 0)
+                self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
                 self.assertFalse(self.probe.info(box)["exists"])
                 self.assertGoneLeaving(build, position)
 
@@ -268,7 +268,7 @@ class ReliabilityTest(KeypadTestCase):
                         wait_until(lambda: keypad.position() == position, "the keypad to follow")
 
                     self.probe.post(keypad.hwnd, WM_CLOSE)
-                    self.assertEqual(keypad.process.wait_for_exit(), 0)
+                    self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
                     self.assertGoneLeaving(build, position)
                     # The button comes up on nothing of the keypad's: nothing was typed.
                     xdotool("mouseup", 1)
@@ -307,7 +307,7 @@ class ReliabilityTest(KeypadTestCase):
                         self.assertEqual(keypad.close(), 0)
                     else:
                         # The run ends, but through the keypad window's own destruction.
-                        self.assertEqual(keypad.process.wait_for_exit(), 0)
+                        self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
                     self.assertGoneLeaving(build, position)
 
     # ---- a target that goes away ----
@@ -321,7 +321,7 @@ class ReliabilityTest(KeypadTestCase):
                 let_clock_run(3 * TARGET_REFRESH_SECONDS, REFRESH_WAIT)
 
                 self.probe.post(first.hwnd, WM_CLOSE)
-                self.assertEqual(first.process.wait_for_exit(), 0)
+                self.assertEqual(first.process.wait_for_exit(), 0, first.process.state())
                 # Nothing of the user's in front: the key goes nowhere, the keypad lives on,
                 # through a refresh of its target too.
                 keypad.click_key("2")

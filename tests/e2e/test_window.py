@@ -78,7 +78,7 @@ class WindowTest(KeypadTestCase):
                 before = keypad.info()
 
                 again = self.start_program(BIN_DIR / EXECUTABLES[second])
-                self.assertEqual(again.wait_for_exit(), 0)
+                self.assertEqual(again.wait_for_exit(), 0, again.state())
 
                 self.assertEqual(self.probe.find("OrvaneClass"), keypad.hwnd)
                 self.assertEqual(self.probe.children(self.probe.find("OrvaneClass")),
