@@ -179,17 +179,21 @@ public:
 
     bool hooked() const { return hook != nullptr; }
 
-    // Waits up to 50 ms for events; whether one came.
+    // Whether an event came since the last call; waits up to 50 ms for one if
+    // none has. An event is heard also while the states are read (a call into
+    // the keypad's process runs the hook), so it is kept for the next call.
     bool wait() const
     {
-        changed = false;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (!changed)
+            MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        return changed;
+        const bool heard = changed;
+        changed = false;
+        return heard;
     }
 
 private:
