@@ -9,6 +9,7 @@
 # ends with this script (TERM, INT, HUP).
 # Usage: in-lane.sh BUILD_DIR COMMAND...
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tools/fixed-addresses.sh"
 build="${1:?usage: in-lane.sh BUILD_DIR COMMAND...}"
 shift
 if [ -z "$CTEST_RESOURCE_GROUP_0_LANES" ]; then

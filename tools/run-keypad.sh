@@ -13,6 +13,7 @@
 build="${1:?usage: run-keypad.sh BUILD_DIR [full|plain]}"
 variant="${2:-${VARIANT:-full}}"
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tools/fixed-addresses.sh"
 
 case "$variant" in
 full) exe=Orvix.exe title=Orvane ;;

@@ -5,6 +5,7 @@
 # a time (tools/in-lane.sh): a lane boots once for the run, not once an entry.
 # An entry leaves its lane as it found it, or fails saying what it left.
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tools/fixed-addresses.sh"
 build=$(cd "${1:?usage: run-tests.sh BUILD_DIR [CTEST OPTION...]}" && pwd) || exit 1
 shift
 lanes=${ORVIX_TEST_LANES:-7}

@@ -11,6 +11,7 @@
 # starts once every lane is ready; with -f once lane 0 is, the others still
 # booting (tools/in-lane.sh waits for each).
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tools/fixed-addresses.sh"
 count=1 prefix="" wait_for=""
 while getopts n:fp: option; do
     case $option in

@@ -230,6 +230,12 @@ class WineProcess:
             return f"{self.name} is running"
         return f"{self.name} ended with {code}{said(self.log.name)}"
 
+    def ended_before(self, what):
+        """Fails, told why, if the program has ended: a wait for what it would do is over."""
+        if not self.running():
+            raise AssertionError(f"{self.state()}, before {what}")
+        return None
+
     def wait_for_exit(self, timeout=TIMEOUT):
         try:
             return self.popen.wait(timeout)
@@ -579,7 +585,8 @@ class Recorder:
         self.process = WineProcess(BIN_DIR / "e2e_key_recorder.exe", title,
                                    windows_path(self.log_path), *rect, log_dir=log_dir)
         on_cleanup(self.process.end)
-        ready = wait_until(lambda: [e for e in self.events() if e[0] == "ready"],
+        ready = wait_until(lambda: [e for e in self.events() if e[0] == "ready"]
+                           or self.process.ended_before(f"its window {title!r}"),
                            lambda: f"the window {title!r} ({self.process.state()})")
         self.hwnd = int(ready[0][1], 16)
         x_window(title)
@@ -648,9 +655,7 @@ class Keypad:
         wait_until(lambda: self.started(self.info()), f"the {build} keypad to finish starting")
 
     def ended_early(self):
-        if not self.process.running():
-            raise AssertionError(f"{self.process.name} ended with {self.process.popen.returncode} "
-                                 "before its window appeared")
+        self.process.ended_before("its window appeared")
         return 0
 
     def started(self, info):

@@ -11,7 +11,7 @@ from unittest import mock
 
 import harness
 from harness import (BIN_DIR, BUILD_DIR, KeypadTestCase, Probe, WineProcess, hold_display,
-                     output_folder, wait_until, wine_environment)
+                     output_folder, wine_environment)
 
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 
@@ -165,13 +165,14 @@ class HarnessTest(unittest.TestCase):
         with mock.patch.object(harness, "wine_environment", return_value=broken):
             with self.assertRaises(AssertionError) as probe:
                 Probe(folder)
-            program = WineProcess(BIN_DIR / "e2e_key_recorder.exe", log_dir=folder)
-            self.addCleanup(program.end)
-            wait_until(lambda: not program.running(), "the program's end")
-        for told in (str(probe.exception), program.state()):
-            with self.subTest(told=told):
-                self.assertIn("ended with 1, saying:", told)
-                self.assertIn("cannot use directory", told)
+            # Its window is waited for no longer once it has ended.
+            with self.assertRaises(AssertionError) as recorder:
+                harness.Recorder(None, "Ended", (0, 0, 10, 10), folder, self.addCleanup)
+        self.assertIn("ended with 1, saying:", str(probe.exception))
+        self.assertIn("e2e_key_recorder.exe ended with 1, saying:", str(recorder.exception))
+        self.assertNotIn("timed out", str(recorder.exception))
+        for told in (str(probe.exception), str(recorder.exception)):
+            self.assertIn("cannot use directory", told)
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ IN_LANE = SOURCE_DIR / "tools" / "in-lane.sh"
 WINE_RUN = SOURCE_DIR / "cmake" / "wine-run.sh"
 KEY = r"HKCU\Software\Velicor\LaneCheck"
 TITLE = "Lane check"
+ADDR_NO_RANDOMIZE = 0x0040000
 
 
 def lane_environment(lane):
@@ -47,6 +48,14 @@ def check_two_lanes():
     first, second = lane_environment(0), lane_environment(1)
     assert first["DISPLAY"] != second["DISPLAY"], f"one display, {first['DISPLAY']}"
     assert first["WINEPREFIX"] != second["WINEPREFIX"], "one prefix"
+
+    # Started with the kernel's address randomization on, the lanes and all in
+    # them run with it off: Debian's Wine would find its fixed addresses taken
+    # at random (tools/fixed-addresses.sh).
+    desktop = (Path(os.environ["ORVIX_LANES"]) / "1" / "desktop.pid").read_text().strip()
+    for name, pid in (("the command", os.getpid()), ("lane 1's Wine desktop", desktop)):
+        personality = int(Path(f"/proc/{pid}/personality").read_text(), 16)
+        assert personality & ADDR_NO_RANDOMIZE, f"{name} runs at random addresses ({personality:x})"
 
     # The first window of a lane finds Wine's desktop there already: a desktop
     # that its program started would hold the program's output open, and ctest
@@ -126,8 +135,9 @@ def pointer(env):
 class LaneTest(unittest.TestCase):
 
     def test_two_lanes_share_no_display_window_pointer_or_registry(self):
-        result = subprocess.run([str(WITH_LANES), "-n", "2", str(BUILD_DIR), sys.executable,
-                                 __file__, "inside"], stdin=subprocess.DEVNULL,
+        at_random = ["setarch", os.uname().machine]  # whatever make test set
+        result = subprocess.run([*at_random, str(WITH_LANES), "-n", "2", str(BUILD_DIR),
+                                 sys.executable, __file__, "inside"], stdin=subprocess.DEVNULL,
                                 capture_output=True, text=True, errors="replace", timeout=300)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
