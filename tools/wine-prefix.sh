@@ -38,11 +38,15 @@ prefix="$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")" # Wine takes 
     for program; do
         stamp="$prefix/.orvix-listed-$(basename "$program")"
         [ -f "$stamp" ] && [ ! "$program" -nt "$stamp" ] && continue
-        wine "$program" --gtest_list_tests >/dev/null 2>&1 </dev/null ||
-            { echo "$program could not list its tests in $prefix" >&2; exit 1; }
+        wine "$program" --gtest_list_tests >"$prefix.listing" 2>&1 </dev/null || {
+            echo "$program could not list its tests in $prefix (ended with $?):" >&2
+            tail -n 20 "$prefix.listing" >&2
+            exit 1
+        }
         touch "$stamp"
         listed=1
     done
+    rm -f "$prefix.listing"
     # The registry is on disk once the wineserver has ended.
     [ -n "$listed" ] && wineserver -w
     exit 0
