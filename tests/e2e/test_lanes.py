@@ -135,7 +135,8 @@ def pointer(env):
 class LaneTest(unittest.TestCase):
 
     def test_two_lanes_share_no_display_window_pointer_or_registry(self):
-        at_random = ["setarch", os.uname().machine]  # whatever make test set
+        # Address randomization on again, as for a command started outside make test.
+        at_random = ["setarch", os.uname().machine]
         result = subprocess.run([*at_random, str(WITH_LANES), "-n", "2", str(BUILD_DIR),
                                  sys.executable, __file__, "inside"], stdin=subprocess.DEVNULL,
                                 capture_output=True, text=True, errors="replace", timeout=300)
