@@ -770,9 +770,9 @@ class Keypad:
         raise AssertionError(f"no button {text or hex(command)!r} in the box")
 
     def close(self):
-        """Closes the keypad as its window menu does, and returns the exit code."""
+        """Closes the keypad as its window menu does; its process, to wait for."""
         self.probe.post(self.hwnd, WM_CLOSE)
-        return self.process.wait_for_exit()
+        return self.process
 
 
 # How new a highlight must be for a switch press to be sure of landing on it:
@@ -1019,6 +1019,10 @@ class KeypadTestCase(unittest.TestCase):
         # The keypad takes nothing from the recorder; the user's own click on it makes sure.
         recorder.activate()
         return recorder, keypad
+
+    def assertEndsCleanly(self, process):
+        """The program ends with 0; else the failure tells how it ended and what it said."""
+        self.assertEqual(process.wait_for_exit(), 0, process.state())
 
     def assertForeground(self, hwnd, message=""):
         foreground = self.probe.foreground()["foreground"]

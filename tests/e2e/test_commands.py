@@ -43,7 +43,7 @@ class CommandKeysTest(KeypadTestCase):
             with self.case(build=build):
                 recorder, keypad = self.start_session(build)
                 keypad.click_key("close")
-                self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
+                self.assertEndsCleanly(keypad.process)
                 self.assertEqual(self.probe.find("OrvaneClass"), 0)
                 self.assertEqual(recorder.keys_down(), [], "the close key typed something")
 

@@ -245,7 +245,7 @@ class InstallerTestCase(KeypadTestCase):
 class Installer(InstallerTestCase):
     def run_installed(self, build):
         """Starts an installed keypad, waits until it has started, closes it as its
-        window menu does and returns the exit code."""
+        window menu does and returns its process, to wait for."""
         wait_until(lambda: self.probe.find("OrvaneClass") == 0, "no keypad left running")
         process = self.start_program(self.install_dir / EXECUTABLES[build])
         hwnd = wait_until(lambda: self.probe.find("OrvaneClass"), f"the installed {build} keypad")
@@ -258,7 +258,7 @@ class Installer(InstallerTestCase):
         info = wait_until(started, f"the installed {build} keypad to finish starting")
         self.assertEqual(info["title"], TITLES[build])
         self.probe.post(hwnd, WM_CLOSE)
-        return process.wait_for_exit()
+        return process
 
     def test_installs_for_the_user_with_shortcuts_and_an_entry_and_runs(self):
         self.install(self.msi)
@@ -275,7 +275,7 @@ class Installer(InstallerTestCase):
                 target = f"{self.install_dir_windows}\\{EXECUTABLES[build]}".lower()
                 self.assertTrue(target.encode() in shortcut or target.encode("utf-16-le") in shortcut,
                                 f"{SHORTCUTS[build]} does not lead to {target}")
-                self.assertEqual(self.run_installed(build), 0)
+                self.assertEndsCleanly(self.run_installed(build))
         entries = installed_programs()
         self.assertEqual(len(entries), 1, entries)
         self.assertEqual((entries[0].get("DisplayName"), entries[0].get("DisplayVersion"),
@@ -284,7 +284,7 @@ class Installer(InstallerTestCase):
     def test_uninstall_removes_files_shortcuts_and_start_with_windows_and_keeps_the_saved_position(self):
         self.install(self.msi)
         # The installed full build stores its position when it closes.
-        self.assertEqual(self.run_installed("full"), 0)
+        self.assertEndsCleanly(self.run_installed("full"))
         saved = self.probe.saved_position_value()
         self.assertIsNotNone(saved, "the installed full build stored no position")
         self.start_with_windows()

@@ -112,7 +112,7 @@ class ReliabilityTest(KeypadTestCase):
                 self.assertEqual(keypad.info()["title"], TITLES[build])
                 self.assertTrue(process.running())
 
-                self.assertEqual(keypad.close(), 0)
+                self.assertEndsCleanly(keypad.close())
                 # Closed while minimized: the full build keeps the position read at start.
                 self.assertGoneLeaving(build, DEFAULT_POSITION)
 
@@ -175,7 +175,7 @@ class ReliabilityTest(KeypadTestCase):
                 self.assertEqual((info["right"] - info["left"], info["bottom"] - info["top"]),
                                  (KEYPAD_WIDTH, KEYPAD_HEIGHT))
 
-                self.assertEqual(keypad.close(), 0)
+                self.assertEndsCleanly(keypad.close())
                 self.assertStoredPosition(expected)
 
     # ---- clicks as fast as the pointer goes ----
@@ -221,7 +221,7 @@ class ReliabilityTest(KeypadTestCase):
                               f"difference at {first}: {got[first:first + 3]} "
                               f"for {expected[first:first + 3]}")
                 self.assertForeground(recorder.hwnd, "after 300 clicks")
-                self.assertEqual(keypad.close(), 0)
+                self.assertEndsCleanly(keypad.close())
 
     # ---- closing at awkward moments ----
 
@@ -240,7 +240,7 @@ class ReliabilityTest(KeypadTestCase):
                 box = keypad.about_box()
 
                 self.probe.post(keypad.hwnd, message, wparam)
-                self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
+                self.assertEndsCleanly(keypad.process)
                 self.assertFalse(self.probe.info(box)["exists"])
                 self.assertGoneLeaving(build, position)
 
@@ -268,7 +268,7 @@ class ReliabilityTest(KeypadTestCase):
                         wait_until(lambda: keypad.position() == position, "the keypad to follow")
 
                     self.probe.post(keypad.hwnd, WM_CLOSE)
-                    self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
+                    self.assertEndsCleanly(keypad.process)
                     self.assertGoneLeaving(build, position)
                     # The button comes up on nothing of the keypad's: nothing was typed.
                     xdotool("mouseup", 1)
@@ -304,10 +304,10 @@ class ReliabilityTest(KeypadTestCase):
                         self.assertTrue(self.probe.info(key)["exists"], "the key is gone")
                         self.assertTrue(keypad.process.running())
                         keypad.restore()
-                        self.assertEqual(keypad.close(), 0)
+                        self.assertEndsCleanly(keypad.close())
                     else:
                         # The run ends, but through the keypad window's own destruction.
-                        self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
+                        self.assertEndsCleanly(keypad.process)
                     self.assertGoneLeaving(build, position)
 
     # ---- a target that goes away ----
@@ -321,7 +321,7 @@ class ReliabilityTest(KeypadTestCase):
                 let_clock_run(3 * TARGET_REFRESH_SECONDS, REFRESH_WAIT)
 
                 self.probe.post(first.hwnd, WM_CLOSE)
-                self.assertEqual(first.process.wait_for_exit(), 0, first.process.state())
+                self.assertEndsCleanly(first.process)
                 # Nothing of the user's in front: the key goes nowhere, the keypad lives on,
                 # through a refresh of its target too.
                 keypad.click_key("2")
@@ -339,7 +339,7 @@ class ReliabilityTest(KeypadTestCase):
                 self.assertEqual(second.wait_for_keys(2, "a click on 5"), [VK["4"], VK["5"]])
                 self.assertForeground(second.hwnd, "after a click on 5")
                 self.assertEqual(first.keys_down(), [VK["1"]])
-                self.assertEqual(keypad.close(), 0)
+                self.assertEndsCleanly(keypad.close())
 
 
 if __name__ == "__main__":

@@ -29,10 +29,10 @@ class SavedPositionTest(KeypadTestCase):
             keypad.click_key("minimize")
             # A posted close would overtake the click still on its way.
             wait_until(lambda: keypad.info()["iconic"], "the keypad minimized")
-            self.assertEqual(keypad.close(), 0)
+            self.assertEndsCleanly(keypad.close())
         else:
             keypad.click_key("close")
-            self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
+            self.assertEndsCleanly(keypad.process)
         return opened, closed
 
     def stored_value(self):
@@ -108,7 +108,7 @@ class SavedPositionTest(KeypadTestCase):
                     wait_until(lambda: keypad.info()["iconic"], "the keypad minimized")
 
                 self.end_session()
-                self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
+                self.assertEndsCleanly(keypad.process)
                 value = self.probe.saved_position_value()
                 if stored is None:
                     self.assertIsNone(value)
@@ -131,7 +131,7 @@ class SavedPositionTest(KeypadTestCase):
                 self.assertEqual(keypad.position(), DEFAULT_POSITION)
                 keypad.drag_body(120, 80)
                 keypad.click_key("close")
-                self.assertEqual(keypad.process.wait_for_exit(), 0, keypad.process.state())
+                self.assertEndsCleanly(keypad.process)
                 self.assertEqual(self.probe.saved_position_value(), before)
 
 

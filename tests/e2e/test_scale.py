@@ -210,7 +210,7 @@ class ScaleTest(KeypadTestCase):
                 self.assertIn("OK", texts)
                 self.probe.post(box, harness.WM_COMMAND, harness.IDOK)
                 wait_until(lambda: not self.probe.info(box)["exists"], "the About box closed")
-                self.assertEqual(keypad.close(), 0)
+                self.assertEndsCleanly(keypad.close())
         # The system scales the dialog with its font: about twice as large at 192 DPI.
         self.assertGreaterEqual(sizes[192][0], 1.8 * sizes[96][0], sizes)
         self.assertGreaterEqual(sizes[192][1], 1.8 * sizes[96][1], sizes)
@@ -227,13 +227,13 @@ class ScaleTest(KeypadTestCase):
                     self.assertEqual(keypad.position(), corner, f"corner after {choice}")
                 keypad.click_key("4")
                 self.assertEqual(recorder.wait_for_keys(1, "a click at 2x"), [VK["4"]])
-                self.assertEqual(keypad.close(), 0)
+                self.assertEndsCleanly(keypad.close())
                 # The full build comes back at the chosen size; the plain one automatic.
                 keypad = self.start_keypad(build)
                 if build == "full":
                     keypad.restore()
                 self.wait_for_size(keypad, 2 if build == "full" else 1, "after a restart")
-                self.assertEqual(keypad.close(), 0)
+                self.assertEndsCleanly(keypad.close())
 
 
 if __name__ == "__main__":

@@ -154,7 +154,7 @@ class SettingsBoxTest(KeypadTestCase):
         self.rest_on(keypad.box_button(box, "Close"))
         self.gone(box, "a rest on Close")
 
-        self.assertEqual(keypad.close(), 0)
+        self.assertEndsCleanly(keypad.close())
         keypad = self.start_keypad("full")
         keypad.restore()
         self.assertEqual(keypad.position(), corner)

@@ -49,7 +49,7 @@ class WindowTest(KeypadTestCase):
                 self.assertFalse(info["style"] & (WS_POPUP | WS_CHILD))
                 self.assertNotEqual(info["region"], 0, "the window has no region of its own")
                 self.assertKeyWindows(keypad)
-                self.assertEqual(keypad.close(), 0)
+                self.assertEndsCleanly(keypad.close())
 
     def assertKeyWindows(self, keypad):
         children = [self.probe.info(hwnd) for hwnd in self.probe.children(keypad.hwnd)]
@@ -78,7 +78,7 @@ class WindowTest(KeypadTestCase):
                 before = keypad.info()
 
                 again = self.start_program(BIN_DIR / EXECUTABLES[second])
-                self.assertEqual(again.wait_for_exit(), 0, again.state())
+                self.assertEndsCleanly(again)
 
                 self.assertEqual(self.probe.find("OrvaneClass"), keypad.hwnd)
                 self.assertEqual(self.probe.children(self.probe.find("OrvaneClass")),
