@@ -226,6 +226,96 @@ TEST(ScanRule, StepsDownTheRowsAndPausesAfterTwoCycles)
     }
     scanAdvance(state, 9000, STEP); // far behind: one step at a time
     EXPECT_EQ(highlighted(state), row(1));
+    // The steps missed are not made up at the calls that follow: the next step
+    // is a whole step from the late call.
+    EXPECT_FALSE(scanAdvance(state, 9010, STEP)) << "the missed steps rushed by";
+    EXPECT_FALSE(scanAdvance(state, 9999, STEP));
+    EXPECT_EQ(highlighted(state), row(1));
+    EXPECT_TRUE(scanAdvance(state, 10000, STEP));
+    EXPECT_EQ(highlighted(state), row(2));
+}
+
+// Late by a whole step or more (a busy machine, one back from sleep), wherever
+// the scan stands: the late call steps once, and the calls after it, at the
+// clock's 10 ms, step once a step length counted from it, not once a call
+// until the steps missed are made up. Late by less, the steps keep their times.
+TEST(ScanRule, ALateScanStepsOnceAndCountsOnFromThen)
+{
+    struct Step {
+        DWORD at;
+        std::vector<UINT> keys; // highlighted after it
+    };
+    const struct Row {
+        const char *name;
+        DWORD stepMs;
+        std::vector<DWORD> presses; // switch presses, on time
+        DWORD onTimeUntil;          // calls every 10 ms from 0 up to here
+        DWORD lateAt;               // the first call after the delay
+        DWORD until;                // calls every 10 ms from it up to here
+        std::vector<Step> steps;    // every call that stepped, from the late one on
+    } rows[] = {
+        {"late by just one step",
+         STEP,
+         {},
+         0,
+         2500,
+         4600,
+         {{2500, row(1)}, {3500, row(2)}, {4500, row(3)}}},
+        {"late by less than a step: on its own times",
+         STEP,
+         {},
+         0,
+         2490,
+         4600,
+         {{2490, row(1)}, {2500, row(2)}, {3500, row(3)}, {4500, row(0)}}},
+        {"along a row", STEP, {100}, 110, 5000, 7100, {{5000, {4}}, {6000, {8}}, {7000, {12}}}},
+        {"onto the first row of a pass: half as long again from the late call",
+         STEP,
+         {},
+         4500,
+         5600,
+         8200,
+         {{5600, row(0)}, {7100, row(1)}, {8100, row(2)}}},
+        {"the end of a flash long gone: the rows from the late call",
+         STEP,
+         {100, 1700},
+         1710,
+         5000,
+         7600,
+         {{5000, row(0)}, {6500, row(1)}, {7500, row(2)}}},
+        {"0.5 s steps",
+         500,
+         {},
+         0,
+         3000,
+         5300,
+         {{3000, row(1)}, {3500, row(2)}, {4000, row(3)}, {4500, row(0)}, {5250, row(1)}}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ScanState state = scanWaiting();
+        scanStart(state, 0, r.stepMs);
+        size_t pressed = 0;
+        for (DWORD t = 0; t < r.onTimeUntil; t += 10) {
+            scanAdvance(state, t, r.stepMs);
+            if (pressed < r.presses.size() && r.presses[pressed] == t)
+                scanSwitch(state, r.presses[pressed++], r.stepMs);
+        }
+        ASSERT_EQ(pressed, r.presses.size());
+        std::vector<DWORD> at, want;
+        for (DWORD t = r.lateAt; t <= r.until; t += 10) {
+            if (!scanAdvance(state, t, r.stepMs))
+                continue;
+            at.push_back(t);
+            const size_t i = at.size() - 1;
+            if (i < r.steps.size()) {
+                EXPECT_EQ(highlighted(state), r.steps[i].keys) << "after the step at " << t;
+            }
+        }
+        for (const Step &step : r.steps)
+            want.push_back(step.at);
+        EXPECT_EQ(at, want) << "the times the calls stepped";
+    }
 }
 
 // Drives a scan from 0: advances by the clock's 30 ms up to each switch press,
