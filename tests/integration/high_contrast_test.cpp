@@ -15,6 +15,7 @@
 #include "render/hover_mode.h"
 #include "render/key_face.h"
 #include "render/palette.h"
+#include "res/resource_ids.h"
 
 namespace {
 
@@ -265,6 +266,41 @@ TEST_F(HighContrast, ProgressAndHighlightTakeTheHighlightColour)
         setKeyMark(SEVEN, {});
         tick();
     }
+}
+
+// A rest on 7 in rest mode, with the real clock: the pie is on 7, in the
+// highlight colour, and on no other key, in its mark or on the screen.
+TEST_F(HighContrast, ARestsPieIsOnTheKeyRestedOnAlone)
+{
+    showKeypad();
+    // 3 s: the pointer is off again long before the rest would type.
+    SendMessageW(keypad, WM_SYSCOMMAND, RESTCMD_500 + 0x40, 0);
+    SendMessageW(keypad, WM_SYSCOMMAND, TYPECMD_REST, 0);
+    constexpr UINT SEVEN = 4;
+    const KeyEntry &key = keyTable[SEVEN];
+    const POINT middle = screenPoint(key.x + KEY_SIZE / 2, key.y + KEY_SIZE / 2);
+    SetCursorPos(middle.x, middle.y);
+    ASSERT_TRUE(pumpUntil([] { return keyMarks[SEVEN].restProgress > 400; }, 5000))
+        << "no progress on the key rested on";
+    // Nothing pumps from here until the pointer is off: the marks and the picture stand.
+    const Pixels shown = shownKeypad(keypad);
+    std::vector<UINT> withProgress;
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        if (keyMarks[i].restProgress)
+            withProgress.push_back(i);
+    }
+    SetCursorPos(1200, 1000);
+    EXPECT_EQ(withProgress, std::vector<UINT>{SEVEN}) << "the keys with a rest's progress";
+    int pie = 0;
+    for (int y = 0; y < KEY_SIZE; ++y)
+        for (int x = 0; x < KEY_SIZE; ++x)
+            pie += shown.at(key.x + x, key.y + y) == KNOWN.highlight;
+    EXPECT_GT(pie, 100) << "no pie on the key rested on";
+    std::vector<bool> others = keypadShape(keypad);
+    for (int y = 0; y < KEY_SIZE; ++y)
+        for (int x = 0; x < KEY_SIZE; ++x)
+            others[(key.y + y) * 350 + key.x + x] = false;
+    EXPECT_TRUE(samePicture(shown, plainKeypad(KNOWN), others)) << "beside the key rested on";
 }
 
 // Nothing moves in high contrast, in the full build too: the pointer over the

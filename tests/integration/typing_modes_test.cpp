@@ -67,6 +67,21 @@ class TypingModes : public KeypadTest {
             count += pixel == colour;
         return count;
     }
+
+    // How many pixels of the key's disc in the frame, away from its glyph, are
+    // in the pie's colour.
+    int pieInkOfKey(UINT index)
+    {
+        const Pixels face = capturePixels(FrameSurface.dc, keyTable[index].x, keyTable[index].y,
+                                          KEY_SIZE, KEY_SIZE);
+        const Pixels glyph = bitmapPixels(keyTable[index].glyph);
+        int count = 0;
+        for (int y = 0; y < KEY_SIZE; ++y)
+            for (int x = 0; x < KEY_SIZE; ++x)
+                count += pieTurnAt(x, y) < PIE_FULL && glyph.at(x, y) != RGB(0, 0, 0) &&
+                         face.at(x, y) == palette.PressInk;
+        return count;
+    }
 };
 
 // Resting on 7 types one 7, with the pie filling meanwhile; resting on after
@@ -77,12 +92,25 @@ TEST_F(TypingModes, RestingOnAKeyTypesItOnce)
     choose(TYPECMD_REST);
     ASSERT_EQ(typingMode, UINT(TYPING_REST));
     const int pieBefore = pixelsOfKey(SEVEN, palette.PressInk);
+    int inkBefore[KEY_COUNT];
+    for (UINT i = 0; i < KEY_COUNT; ++i)
+        inkBefore[i] = pieInkOfKey(i);
 
     pointAtKey(SEVEN);
     const DWORD start = GetTickCount();
     ASSERT_TRUE(pumpUntil([] { return keyMarks[SEVEN].restProgress > 400; }, 3000))
         << "no progress on the key rested on";
     EXPECT_GT(pixelsOfKey(SEVEN, palette.PressInk), pieBefore + 100) << "the pie is not drawn";
+    // The pie is on 7 alone: nothing pumps until every key has been looked at.
+    std::vector<UINT> withProgress, withPie;
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        if (keyMarks[i].restProgress)
+            withProgress.push_back(i);
+        if (pieInkOfKey(i) > inkBefore[i])
+            withPie.push_back(i);
+    }
+    EXPECT_EQ(withProgress, std::vector<UINT>{SEVEN}) << "the keys with a rest's progress";
+    EXPECT_EQ(withPie, std::vector<UINT>{SEVEN}) << "the keys with a pie drawn";
     ASSERT_TRUE(recorder->waitForKeys(1, 3000)) << "the rest typed nothing";
     EXPECT_GE(GetTickCount() - start + 16, DEFAULT_REST_MS) << "typed before the rest time";
     pumpUntil([] { return false; }, 2 * DEFAULT_REST_MS); // resting on
