@@ -4,12 +4,14 @@
 #include "app/animation_clock.h"
 #include "app/colour_change.h"
 #include "app/idle_fade.h"
+#include "app/key_notice.h"
 #include "app/keypad_hotkey.h"
 #include "app/saved_position.h"
 #include "app/settings.h"
 #include "app/settings_box.h"
 #include "app/start_with_windows.h"
 #include "input/click_work.h"
+#include "input/key_delivery.h"
 #include "input/key_repeat.h"
 #include "input/key_windows.h"
 #include "input/switch_hook.h"
@@ -71,6 +73,7 @@ void onKeypadCreate(HWND window)
     addSettingsMenu(window);
     applyFadeChoice(window);
     setTickRequestHandler(onTicksRequested);
+    setKeyNoticeHandler(onKeyNotice);
     startClockTimer(window); // the first frame, then only what moves
 }
 
@@ -102,6 +105,8 @@ void onTicksRequested()
 void onKeypadDestroy(HWND window)
 {
     setTickRequestHandler(nullptr);
+    setKeyNoticeHandler(nullptr);
+    closeKeyNotice();
     stopClockTimer(window);
     KillTimer(window, FADE_TIMER_ID);
     releaseHotkey(window);
@@ -444,6 +449,10 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_SIZE:
         // Minimized: one tick to let go of the shown frame; restored: the whole frame.
         requestTicks();
+        keepNoticeBeside(window);
+        break;
+    case WM_MOVE:
+        keepNoticeBeside(window);
         break;
     case WM_NCMOUSELEAVE:
         pointerLeft(window);

@@ -1,9 +1,11 @@
 #include "app/startup.h"
 
 #include "app/animation_clock.h"
+#include "app/key_notice.h"
 #include "app/keypad_window.h"
 #include "app/saved_position.h"
 #include "app/settings.h"
+#include "input/key_delivery.h"
 #include "input/key_windows.h"
 #include "input/typing_modes.h"
 #include "keys/app_instance.h"
@@ -43,6 +45,14 @@ ATOM registerWindowClasses(HINSTANCE instance)
     wc.hIcon = nullptr;
     wc.hIconSm = nullptr;
     wc.lpszClassName = KEY_CLASS_NAME;
+    if (!RegisterClassExW(&wc))
+        return 0;
+
+    wc.style = CS_DROPSHADOW; // as the system's tooltips
+    wc.lpfnWndProc = noticeWndProc;
+    wc.cbWndExtra = 0;
+    wc.hbrBackground = nullptr;
+    wc.lpszClassName = NOTICE_CLASS_NAME;
     return RegisterClassExW(&wc);
 }
 
@@ -86,6 +96,7 @@ int createKeypadWindow(HINSTANCE instance, int showCommand)
     appInstance = instance;
 
     loadSettings();
+    readKeypadToken(); // what it may type into, for as long as it runs
 
     int left = DEFAULT_LEFT;
     int top = DEFAULT_TOP;

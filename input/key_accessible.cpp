@@ -43,6 +43,15 @@ template <typename T> void clearOut(T *out)
 
 bool keyHighlighted(HWND window) { return keyMarks[keyIndexFromWindow(window)].highlighted; }
 
+bool neverHot(HWND) { return false; }
+
+// What the object stands for, and so what it answers in place of the standard one.
+enum ObjectKind {
+    OBJECT_KEY,    // a push button whose default action presses the key
+    OBJECT_BUTTON, // a box's button: the system's own answers, and the highlight
+    OBJECT_ALERT,  // the notice: an alert, read by its text
+};
+
 // The system's standard object for the window answers everything but, for a
 // key, the role and the default action, and the highlight of the scan.
 // Callers hold this object as long as they like; once the window is gone it
@@ -50,10 +59,11 @@ bool keyHighlighted(HWND window) { return keyMarks[keyIndexFromWindow(window)].h
 class KeyAccessible final : public IAccessible {
   public:
     // Made only by the window's procedure, for its own window.
-    KeyAccessible(HWND keyWindow, IAccessible *standardObject, bool isKey, bool (*isHot)(HWND))
+    KeyAccessible(HWND keyWindow, IAccessible *standardObject, ObjectKind objectKind,
+                  bool (*isHot)(HWND))
         : window(keyWindow),
           procedure(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(keyWindow, GWLP_WNDPROC))),
-          standard(standardObject), key(isKey), hot(isHot)
+          standard(standardObject), kind(objectKind), key(objectKind == OBJECT_KEY), hot(isHot)
     {
         InterlockedIncrement(&liveObjects);
     }
@@ -150,13 +160,13 @@ class KeyAccessible final : public IAccessible {
     {
         return forward(
             [&](IAccessible *s) {
-                if (!key || !isSelf(child))
+                if (kind == OBJECT_BUTTON || !isSelf(child))
                     return s->get_accRole(child, role);
                 if (!role)
                     return E_POINTER;
                 VariantInit(role);
                 role->vt = VT_I4;
-                role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+                role->lVal = key ? ROLE_SYSTEM_PUSHBUTTON : ROLE_SYSTEM_ALERT;
                 return S_OK;
             },
             role);
@@ -277,17 +287,18 @@ class KeyAccessible final : public IAccessible {
     HWND window;
     WNDPROC procedure;
     IAccessible *standard;
+    ObjectKind kind;
     bool key; // a key: a push button whose default action presses it
     bool (*hot)(HWND);
 };
 
-LRESULT answerAccessible(HWND window, WPARAM wParam, bool isKey, bool (*hot)(HWND))
+LRESULT answerAccessible(HWND window, WPARAM wParam, ObjectKind kind, bool (*hot)(HWND))
 {
     IAccessible *standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, ACCESSIBLE_IID,
                                          reinterpret_cast<void **>(&standard))))
         return 0;
-    KeyAccessible *object = new (std::nothrow) KeyAccessible(window, standard, isKey, hot);
+    KeyAccessible *object = new (std::nothrow) KeyAccessible(window, standard, kind, hot);
     if (!object) {
         standard->Release();
         return 0;
@@ -302,12 +313,17 @@ LRESULT answerAccessible(HWND window, WPARAM wParam, bool isKey, bool (*hot)(HWN
 
 LRESULT answerKeyAccessible(HWND window, WPARAM wParam)
 {
-    return answerAccessible(window, wParam, true, keyHighlighted);
+    return answerAccessible(window, wParam, OBJECT_KEY, keyHighlighted);
 }
 
 LRESULT answerButtonAccessible(HWND window, WPARAM wParam, bool (*hot)(HWND))
 {
-    return answerAccessible(window, wParam, false, hot);
+    return answerAccessible(window, wParam, OBJECT_BUTTON, hot);
+}
+
+LRESULT answerAlertAccessible(HWND window, WPARAM wParam)
+{
+    return answerAccessible(window, wParam, OBJECT_ALERT, neverHot);
 }
 
 LONG liveKeyAccessibleObjects() { return liveObjects; }

@@ -9,6 +9,8 @@ LRESULT answerKeyAccessible(HWND window, WPARAM wParam);
 // A box's button's answer: the system's own object for it, hot-tracked while
 // hot(window) says it is highlighted.
 LRESULT answerButtonAccessible(HWND window, WPARAM wParam, bool (*hot)(HWND));
+// The notice's answer: an alert, whose name is the window's text.
+LRESULT answerAlertAccessible(HWND window, WPARAM wParam);
 
 // How many key and button objects are alive: each lives only while a caller holds it.
 LONG liveKeyAccessibleObjects();

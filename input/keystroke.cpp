@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "input/key_delivery.h"
 #include "keys/key_table.h"
 
 HWND targetWindow;
@@ -88,20 +89,24 @@ void waitForTargetInFront()
 void sendKeystroke(UINT code)
 {
     waitForTargetInFront();
+    // The keys go to the foreground thread.
+    HWND receiver = GetForegroundWindow();
+    if (!receiver)
+        receiver = targetWindow;
     SHORT digitScan = 0;
     const UINT vk = code & 0xFF;
     if (vk >= '0' && vk <= '9') {
-        // The keys go to the foreground thread, so its layout is the one to ask.
-        HWND receiver = GetForegroundWindow();
-        if (!receiver)
-            receiver = targetWindow;
+        // Its layout is the one to ask.
         HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(receiver, nullptr));
         digitScan = VkKeyScanExW(static_cast<WCHAR>(vk), layout);
     }
     INPUT records[2];
     planKeystroke(code, digitScan, records);
+    // Sent all the same: the check may be wrong, and Windows drops the key where it must.
+    const bool blocked = keysBlockedByPrivilege(keypadToken, windowProcessToken(receiver));
     // One call, so nothing else enters the input stream between press and release.
-    SendInput(2, records, sizeof(INPUT));
+    const UINT sent = SendInput(2, records, sizeof(INPUT));
+    reportKeystroke(noticeForKeystroke(blocked, sent, 2), receiver);
 }
 
 void refreshTargetWindow()

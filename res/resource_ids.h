@@ -6,6 +6,10 @@
 #define IDS_APP_TITLE 103
 #define IDD_ABOUTBOX 103
 #define IDD_SETTINGS 104 // its rows are made by the program from its table of settings
+// The notice that a key did not or could not arrive
+#define IDS_NOTICE_ADMINISTRATOR 300 // %s: the title of the program in front
+#define IDS_NOTICE_ADMINISTRATOR_UNNAMED 301
+#define IDS_NOTICE_REFUSED 302
 
 // Icons
 #define IDI_APP 107

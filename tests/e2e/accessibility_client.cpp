@@ -11,6 +11,9 @@
 //                 goes unseen
 //   watchbox KEYPAD  the same for the buttons of the box the keypad shows:
 //                 "hot buttons=NAME|NAME|..." (or "buttons=-"), by their names
+//   alerts KEYPAD one line "alert hwnd=H name=... role=N action=..." for each
+//                 alert the keypad's process raises, read from the object the
+//                 event names; until the keypad is gone
 // Handles are hexadecimal; each answer is one line of key=value fields.
 #include <windows.h>
 
@@ -347,12 +350,63 @@ int watchBoxHighlight(HWND keypad)
     return 0;
 }
 
+// The alerts raised in the keypad's process, as a screen reader hears them.
+std::vector<std::string> alertsHeard;
+
+void CALLBACK alertHeard(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD)
+{
+    IAccessible *accessible = nullptr;
+    VARIANT which;
+    VariantInit(&which);
+    char handle[32];
+    snprintf(handle, sizeof handle, "%llx",
+             static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)));
+    std::string line = std::string("alert hwnd=") + handle;
+    if (SUCCEEDED(AccessibleObjectFromEvent(window, object, child, &accessible, &which))) {
+        line += " " + describe(accessible);
+        accessible->Release();
+        VariantClear(&which);
+    } else {
+        line += " name=error role=-1 action=error";
+    }
+    alertsHeard.push_back(line);
+}
+
+int watchAlerts(HWND keypad)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(keypad, &process);
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr,
+                                         alertHeard, process, 0, WINEVENT_OUTOFCONTEXT);
+    if (!hook) {
+        puts("err no hook for the keypad's alerts");
+        return 1;
+    }
+    puts("watching");
+    fflush(stdout);
+    while (IsWindow(keypad)) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        for (const std::string &line : alertsHeard)
+            puts(line.c_str());
+        if (!alertsHeard.empty())
+            fflush(stdout);
+        alertsHeard.clear();
+    }
+    UnhookWinEvent(hook);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv)
 {
     if (argc != 3) {
-        puts("err usage: keys KEYPAD | press KEY | watch KEYPAD | watchbox KEYPAD");
+        puts("err usage: keys KEYPAD | press KEY | watch KEYPAD | watchbox KEYPAD | alerts KEYPAD");
         return 2;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
@@ -370,6 +424,8 @@ int wmain(int argc, wchar_t **argv)
         result = watchHighlight(window);
     else if (command == L"watchbox")
         result = watchBoxHighlight(window);
+    else if (command == L"alerts")
+        result = watchAlerts(window);
     else
         puts("err unknown command");
     fflush(stdout);

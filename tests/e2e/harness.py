@@ -206,12 +206,16 @@ def wine_environment():
 
 
 class WineProcess:
-    """A Windows program under Wine. The pid is that of the Windows process itself."""
+    """A Windows program under Wine. The pid is that of the Windows process itself,
+    or, limited, that of the launcher that runs it with a limited token and takes
+    it along when it is ended (tests/e2e/limited_launcher.cpp)."""
 
-    def __init__(self, program, *args, log_dir):
+    def __init__(self, program, *args, log_dir, limited=False):
         self.name = Path(program).name
         self.log = open(Path(log_dir) / f"{self.name}.{time.monotonic_ns()}.stderr", "wb")
-        self.popen = subprocess.Popen(["wine", str(program), *map(str, args)],
+        launcher = [str(BIN_DIR / "e2e_limited_launcher.exe")] if limited else []
+        program = windows_path(program) if limited else str(program)
+        self.popen = subprocess.Popen(["wine", *launcher, program, *map(str, args)],
                                       env=wine_environment(), stdin=subprocess.DEVNULL,
                                       stdout=subprocess.DEVNULL, stderr=self.log)
 
@@ -579,11 +583,12 @@ def activate_window(probe, hwnd):
 class Recorder:
     """A top-level window that logs the keys it receives (tests/e2e/key_recorder.cpp)."""
 
-    def __init__(self, probe, title, rect, log_dir, on_cleanup):
+    def __init__(self, probe, title, rect, log_dir, on_cleanup, limited=False):
         self.probe, self.title = probe, title
         self.log_path = Path(log_dir) / f"{title}.{time.monotonic_ns()}.keys"
         self.process = WineProcess(BIN_DIR / "e2e_key_recorder.exe", title,
-                                   windows_path(self.log_path), *rect, log_dir=log_dir)
+                                   windows_path(self.log_path), *rect, log_dir=log_dir,
+                                   limited=limited)
         on_cleanup(self.process.end)
         ready = wait_until(lambda: [e for e in self.events() if e[0] == "ready"]
                            or self.process.ended_before(f"its window {title!r}"),
@@ -644,10 +649,12 @@ class Recorder:
 class Keypad:
     """A running Orvix.exe or OrvixPlain.exe."""
 
-    def __init__(self, probe, build, log_dir, on_cleanup, executable=None):
-        """executable: a test-only program of that build in place of the shipped one."""
+    def __init__(self, probe, build, log_dir, on_cleanup, executable=None, limited=False):
+        """executable: a test-only program of that build in place of the shipped one;
+        limited: started as Windows starts a program not run as administrator."""
         self.probe, self.build = probe, build
-        self.process = WineProcess(BIN_DIR / (executable or EXECUTABLES[build]), log_dir=log_dir)
+        self.process = WineProcess(BIN_DIR / (executable or EXECUTABLES[build]), log_dir=log_dir,
+                                   limited=limited)
         on_cleanup(self.process.end)
         self.hwnd = wait_until(lambda: self.probe.find("OrvaneClass") or self.ended_early(),
                                f"the {build} keypad window")
@@ -982,9 +989,9 @@ class KeypadTestCase(unittest.TestCase):
         type(self).probe.close()
         type(self).probe = self.probe = Probe(self.output_dir)
 
-    def start_keypad(self, build):
+    def start_keypad(self, build, limited=False):
         wait_until(lambda: self.probe.find("OrvaneClass") == 0, "no keypad left running")
-        return Keypad(self.probe, build, self.output_dir, self._on_cleanup)
+        return Keypad(self.probe, build, self.output_dir, self._on_cleanup, limited=limited)
 
     def start_program(self, program, *args):
         """Any program of the Wine prefix, such as notepad.exe."""
@@ -1005,8 +1012,9 @@ class KeypadTestCase(unittest.TestCase):
         wait_until(lambda: self.probe.text(edit) == expected,
                    lambda: f"{expected!r} in Notepad (it holds {self.probe.text(edit)!r})")
 
-    def start_recorder(self, title, rect=(500, 500, 300, 200)):
-        return Recorder(self.probe, title, rect, self.output_dir, self._on_cleanup)
+    def start_recorder(self, title, rect=(500, 500, 300, 200), limited=False):
+        return Recorder(self.probe, title, rect, self.output_dir, self._on_cleanup,
+                        limited=limited)
 
     def start_session(self, build, recorder_rect=(500, 500, 300, 200)):
         """A recorder in the foreground, then the keypad: restored (full build) and the

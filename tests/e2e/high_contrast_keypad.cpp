@@ -14,10 +14,12 @@ bool alwaysOn() { return true; }
 struct HighContrastStandsOn {
     HighContrastStandsOn()
     {
-        static const int elements[] = {COLOR_WINDOW,  COLOR_WINDOWTEXT, COLOR_BTNFACE,
-                                       COLOR_BTNTEXT, COLOR_HIGHLIGHT,  COLOR_HIGHLIGHTTEXT};
+        static const int elements[] = {COLOR_WINDOW,    COLOR_WINDOWTEXT,    COLOR_BTNFACE,
+                                       COLOR_BTNTEXT,   COLOR_HIGHLIGHT,     COLOR_HIGHLIGHTTEXT,
+                                       COLOR_INFOBK,    COLOR_INFOTEXT,      COLOR_WINDOWFRAME};
         static const COLORREF black[] = {RGB(0, 0, 0),       RGB(255, 255, 255), RGB(0, 0, 0),
-                                         RGB(255, 255, 255), RGB(26, 235, 255),  RGB(0, 0, 0)};
+                                         RGB(255, 255, 255), RGB(26, 235, 255),  RGB(0, 0, 0),
+                                         RGB(0, 0, 0),       RGB(255, 255, 255), RGB(255, 255, 255)};
         SetSysColors(sizeof elements / sizeof *elements, elements, black);
         setHighContrastQuery(alwaysOn);
     }

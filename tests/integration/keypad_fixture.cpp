@@ -7,6 +7,7 @@
 
 #include "app/animation_clock.h"
 #include "app/idle_fade.h"
+#include "app/key_notice.h"
 #include "app/keypad_hotkey.h"
 #include "app/saved_position.h"
 #include "app/startup.h"
@@ -422,6 +423,7 @@ void KeypadTest::TearDown()
     fadeChoice = 0;
     hotkeyChoice = 1;
     // The next test of this process registers them again.
+    UnregisterClassW(NOTICE_CLASS_NAME, appInstance);
     UnregisterClassW(KEY_CLASS_NAME, appInstance);
     UnregisterClassW(KEYPAD_CLASS_NAME, appInstance);
 }

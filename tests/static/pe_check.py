@@ -31,6 +31,11 @@ ACCESSIBILITY = {
     "OLEAUT32.dll": {"SysAllocString", "VariantInit", "DispInvoke"},
     "ole32.dll": {"CoInitializeEx", "CoUninitialize"},
 }
+REGISTRY = {"RegOpenKeyExW", "RegQueryValueExW", "RegCreateKeyExW", "RegSetValueExW",
+            "RegDeleteValueW", "RegCloseKey"}
+# Whether the program in front takes the keys: its token and the keypad's own.
+TOKENS = {"OpenProcessToken", "GetTokenInformation", "GetSidSubAuthority",
+          "GetSidSubAuthorityCount"}
 LOADERS = {"LoadLibraryA", "LoadLibraryW", "LoadLibraryExA", "LoadLibraryExW",
            "GetProcAddress", "LdrLoadDll", "CreateProcessA", "CreateProcessW",
            "ShellExecuteW", "WinExec"}
@@ -153,12 +158,13 @@ class Executables(unittest.TestCase):
 
     def test_full_build(self):
         imports = self.check("Orvix.exe", SYSTEM | set(ACCESSIBILITY) | {"ADVAPI32.dll"})
-        registry = {f for f in imports["ADVAPI32.dll"]}
-        self.assertTrue(registry <= {"RegOpenKeyExW", "RegQueryValueExW", "RegCreateKeyExW",
-                                     "RegSetValueExW", "RegDeleteValueW", "RegCloseKey"}, registry)
+        called = set(imports["ADVAPI32.dll"])
+        self.assertTrue(called <= REGISTRY | TOKENS, called)
+        self.assertTrue(TOKENS <= called, called)
 
-    def test_plain_build_never_touches_the_registry(self):
-        self.check("OrvixPlain.exe", SYSTEM | set(ACCESSIBILITY))
+    def test_plain_build_reads_tokens_and_never_touches_the_registry(self):
+        imports = self.check("OrvixPlain.exe", SYSTEM | set(ACCESSIBILITY) | {"ADVAPI32.dll"})
+        self.assertEqual(set(imports["ADVAPI32.dll"]), TOKENS)
 
 
 def version_header():

@@ -1,0 +1,261 @@
+#include "app/key_notice.h"
+
+#include <algorithm>
+
+#include "input/key_accessible.h"
+#include "input/key_windows.h"
+#include "keys/app_instance.h"
+#include "keys/keypad_geometry.h"
+#include "render/screen_scale.h"
+#include "res/resource_ids.h"
+
+HWND keyNotice;
+
+namespace {
+
+constexpr int TITLE_SHOWN = 64; // characters of the program's title, the last an ellipsis
+constexpr int PADDING_X = 6;    // at 96 DPI
+constexpr int PADDING_Y = 4;
+
+HFONT noticeFont;
+wchar_t noticeText[512];
+
+int atDpi(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), BASE_DPI); }
+
+// The top-level window's title, or else its program's file name.
+void nameOf(HWND receiver, wchar_t (&name)[TITLE_SHOWN])
+{
+    name[0] = 0;
+    HWND top = GetAncestor(receiver, GA_ROOT);
+    const int length = GetWindowTextW(top ? top : receiver, name, TITLE_SHOWN);
+    if (length == TITLE_SHOWN - 1)
+        name[TITLE_SHOWN - 2] = L'\x2026';
+    if (length > 0)
+        return;
+    DWORD id = 0;
+    GetWindowThreadProcessId(receiver, &id);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process)
+        return;
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(process, 0, path, &size)) {
+        const wchar_t *file = path;
+        for (const wchar_t *c = path; *c; ++c) {
+            if (*c == L'\\')
+                file = c + 1;
+        }
+        lstrcpynW(name, file, TITLE_SHOWN);
+    }
+    CloseHandle(process);
+}
+
+void composeText(KeyNotice notice, HWND receiver)
+{
+    wchar_t format[256] = {};
+    if (notice == NOTICE_REFUSED) {
+        LoadStringW(appInstance, IDS_NOTICE_REFUSED, noticeText, ARRAYSIZE(noticeText));
+        return;
+    }
+    wchar_t name[TITLE_SHOWN];
+    nameOf(receiver, name);
+    if (!name[0]) {
+        LoadStringW(appInstance, IDS_NOTICE_ADMINISTRATOR_UNNAMED, noticeText,
+                    ARRAYSIZE(noticeText));
+        return;
+    }
+    LoadStringW(appInstance, IDS_NOTICE_ADMINISTRATOR, format, ARRAYSIZE(format));
+    // The title is at most TITLE_SHOWN characters: the text fits wsprintf's 1,024.
+    wsprintfW(noticeText, format, name);
+}
+
+HFONT makeNoticeFont(UINT dpi)
+{
+    // The system's tooltips write in the status font.
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+        return nullptr;
+    return CreateFontIndirectW(&metrics.lfStatusFont);
+}
+
+// The DPI of the keypad that owns the notice.
+UINT keypadDpiOf(HWND notice)
+{
+    HWND owner = GetWindow(notice, GW_OWNER);
+    return windowDpi(owner ? owner : notice);
+}
+
+int borderAt(UINT dpi) { return std::max(1, atDpi(1, dpi)); }
+
+RECT workAreaOf(HWND window)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+}
+
+// The notice's size for its text, at the keypad's DPI and no wider than the keypad.
+void layOut(HWND keypad)
+{
+    const UINT dpi = windowDpi(keypad);
+    HFONT font = makeNoticeFont(dpi);
+    if (font) {
+        SendMessageW(keyNotice, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (noticeFont)
+            DeleteObject(noticeFont);
+        noticeFont = font;
+    }
+    const int border = borderAt(dpi);
+    const int padX = atDpi(PADDING_X, dpi) + border;
+    const int padY = atDpi(PADDING_Y, dpi) + border;
+    RECT text = {0, 0, std::max(1, toScreen(KEYPAD_WIDTH) - 2 * padX), 0};
+    HDC dc = GetDC(keyNotice);
+    HGDIOBJ old = SelectObject(dc, noticeFont ? noticeFont : GetStockObject(DEFAULT_GUI_FONT));
+    DrawTextW(dc, noticeText, -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(keyNotice, dc);
+    const SIZE size = {text.right + 2 * padX, text.bottom + 2 * padY};
+    RECT pad;
+    GetWindowRect(keypad, &pad);
+    const POINT at = placeNoticeBeside(pad, workAreaOf(keypad), size, atDpi(PADDING_Y, dpi));
+    SetWindowPos(keyNotice, HWND_TOPMOST, at.x, at.y, size.cx, size.cy,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(keyNotice, nullptr, FALSE);
+}
+
+void paintNotice(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    const UINT dpi = keypadDpiOf(window);
+    const int border = borderAt(dpi);
+    HGDIOBJ brush = GetStockObject(DC_BRUSH);
+    // A plain tooltip, in the system's colours: high contrast gives its own.
+    SetDCBrushColor(dc, GetSysColor(COLOR_WINDOWFRAME));
+    FillRect(dc, &client, static_cast<HBRUSH>(brush));
+    RECT inside = client;
+    InflateRect(&inside, -border, -border);
+    SetDCBrushColor(dc, GetSysColor(COLOR_INFOBK));
+    FillRect(dc, &inside, static_cast<HBRUSH>(brush));
+    InflateRect(&inside, -atDpi(PADDING_X, dpi), -atDpi(PADDING_Y, dpi));
+    HGDIOBJ old = SelectObject(dc, noticeFont ? noticeFont : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    DrawTextW(dc, noticeText, -1, &inside, DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    EndPaint(window, &paint);
+}
+
+} // namespace
+
+POINT placeNoticeBeside(const RECT &keypad, const RECT &work, SIZE size, int gap)
+{
+    const auto across = [&](LONG from, LONG low, LONG high, LONG length) {
+        return std::max(low, std::min(from, high - length));
+    };
+    const LONG x = across(keypad.left, work.left, work.right, size.cx);
+    const LONG y = across(keypad.top, work.top, work.bottom, size.cy);
+    const POINT places[] = {
+        {x, keypad.bottom + gap},
+        {x, keypad.top - gap - size.cy},
+        {keypad.right + gap, y},
+        {keypad.left - gap - size.cx, y},
+    };
+    for (const POINT &place : places) {
+        if (place.x >= work.left && place.y >= work.top && place.x + size.cx <= work.right &&
+            place.y + size.cy <= work.bottom)
+            return place;
+    }
+    return {x, across(places[0].y, work.top, work.bottom, size.cy)};
+}
+
+void showKeyNotice(HWND keypad, KeyNotice notice, HWND receiver)
+{
+    wchar_t before[ARRAYSIZE(noticeText)];
+    lstrcpynW(before, noticeText, ARRAYSIZE(before));
+    composeText(notice, receiver);
+    // Renewed with the same words, as by a held key's repeats: only its time
+    // starts again; a screen reader has said it already.
+    const bool same = keyNotice && lstrcmpW(before, noticeText) == 0;
+    if (same) {
+        SetTimer(keyNotice, NOTICE_TIMER_ID, NOTICE_SHOWN_MS, nullptr);
+        return;
+    }
+    if (!keyNotice) {
+        // Owned by the keypad: above it, hidden with it, gone with it.
+        keyNotice = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW,
+                                    NOTICE_CLASS_NAME, noticeText, WS_POPUP, 0, 0, 0, 0, keypad,
+                                    nullptr, appInstance, nullptr);
+        if (!keyNotice)
+            return;
+    } else {
+        SetWindowTextW(keyNotice, noticeText);
+    }
+    layOut(keypad);
+    // Counted from the last key that could not go: a renewal, never a second notice.
+    SetTimer(keyNotice, NOTICE_TIMER_ID, NOTICE_SHOWN_MS, nullptr);
+    NotifyWinEvent(EVENT_SYSTEM_ALERT, keyNotice, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void closeKeyNotice()
+{
+    if (keyNotice)
+        DestroyWindow(keyNotice); // its timer goes with it
+    keyNotice = nullptr;
+    if (noticeFont)
+        DeleteObject(noticeFont);
+    noticeFont = nullptr;
+}
+
+void onKeyNotice(KeyNotice notice, HWND receiver)
+{
+    if (notice == NOTICE_NONE)
+        closeKeyNotice();
+    else
+        showKeyNotice(keypadWindow, notice, receiver);
+}
+
+void keepNoticeBeside(HWND keypad)
+{
+    if (!keyNotice)
+        return;
+    if (IsIconic(keypad))
+        closeKeyNotice(); // nothing on the screen to stand beside
+    else
+        layOut(keypad);
+}
+
+LRESULT CALLBACK noticeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        paintNotice(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the paint covers it all
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE; // the application in front stays in front
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_TIMER:
+        closeKeyNotice(); // a click on it, or its time is up
+        return 0;
+    case WM_GETOBJECT:
+        if (static_cast<LONG>(lParam) == OBJID_CLIENT)
+            return answerAlertAccessible(window, wParam);
+        break;
+    case WM_SYSCOLORCHANGE:
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_DESTROY:
+        if (keyNotice == window)
+            keyNotice = nullptr;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
