@@ -388,6 +388,41 @@ TEST(ScanRule, TwoSwitchesStepAndPick)
     EXPECT_EQ(highlighted(state), row(0));
 }
 
+// The clock ticks for the scan only while time moves it: a scan that steps
+// by itself, or a flash. Stepped by two switches, a highlight that stands
+// still needs no tick, whatever the phase.
+TEST(ScanRule, OnlyTimeMovesTheScanThatTheClockTicksFor)
+{
+    const struct Row {
+        UINT phase;
+        bool stepsBySwitch;
+        bool moves;
+    } rows[] = {
+        {SCAN_WAITING, false, false}, {SCAN_ROWS, false, true},    {SCAN_KEYS, false, true},
+        {SCAN_FLASH, false, true},    {SCAN_PAUSED, false, false}, {SCAN_WAITING, true, false},
+        {SCAN_ROWS, true, false},     {SCAN_KEYS, true, false},    {SCAN_FLASH, true, true},
+        {SCAN_PAUSED, true, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "phase " << r.phase << ", two switches " << r.stepsBySwitch);
+        ScanState state = scanWaiting(keypadScanShape(), r.stepsBySwitch);
+        state.phase = r.phase;
+        EXPECT_EQ(scanMovesByItself(state), r.moves);
+    }
+    // And so through the rule's own steps: two switches started, stepped and picking.
+    ScanState two = scanWaiting(keypadScanShape(), true);
+    scanStart(two, 0, STEP);
+    EXPECT_FALSE(scanMovesByItself(two)) << "the first row, waiting for a step";
+    scanStep(two, 10, STEP);
+    EXPECT_FALSE(scanMovesByItself(two)) << "stepped to the second row";
+    scanSwitch(two, 20, STEP);
+    scanSwitch(two, 30, STEP);
+    EXPECT_TRUE(scanMovesByItself(two)) << "the pick's flash ends by time";
+    scanAdvance(two, 30 + SCAN_FLASH_MS, STEP);
+    EXPECT_FALSE(scanMovesByItself(two)) << "back on the first row after the flash";
+}
+
 TEST(SwitchKeys, EachChoiceHasItsKeys)
 {
     const struct Row {
