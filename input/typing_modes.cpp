@@ -202,8 +202,9 @@ void stepRestTyping(HWND keypad, bool iconic)
     press(step.press, PRESS_BY_REST);
 }
 
-// The scan steps by itself, or is about to start: not while paused.
-bool scanMoves() { return scanRunning(scan) || scan.phase == SCAN_WAITING; }
+// The scan steps by itself, or is about to start: not while paused, nor while
+// it waits for two switches to step it.
+bool scanMoves() { return scanMovesByItself(scan) || scan.phase == SCAN_WAITING; }
 
 void stepScanTyping(bool iconic)
 {

@@ -31,7 +31,7 @@ void endTypingModes();
 // With nothing to wait for it costs nothing.
 void stepTypingModes(HWND keypad, bool iconic);
 // Whether a mode waits for time to pass (a rest under way, a box open in rest
-// mode, a running scan or its flash): the clock ticks on while it does.
+// mode, a scan that steps by itself or its flash): the clock ticks on while it does.
 bool typingModesWait(bool iconic);
 // The clock ticks again after a spell without ticks: a rest counts from now,
 // not from before the spell.

@@ -165,3 +165,8 @@ bool scanRunning(const ScanState &state)
 {
     return state.phase == SCAN_ROWS || state.phase == SCAN_KEYS || state.phase == SCAN_FLASH;
 }
+
+bool scanMovesByItself(const ScanState &state)
+{
+    return state.phase == SCAN_FLASH || (scanRunning(state) && !state.stepsBySwitch);
+}

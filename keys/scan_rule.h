@@ -65,5 +65,9 @@ void scanStep(ScanState &state, DWORD now, DWORD stepMs);
 bool scanHighlights(const ScanState &state, UINT index);
 // The row highlighted as a whole, or SCAN_NOTHING.
 UINT scanHighlightedRow(const ScanState &state);
-// Whether the scan moves on by itself: not while waiting or paused.
+// Whether the scan is under way: not while waiting or paused.
 bool scanRunning(const ScanState &state);
+// Whether time moves the scan on, so that the clock must tick for it: a scan
+// under way that steps by itself, or a flash. Stepped by a switch, the
+// highlight stands still until the switch steps it.
+bool scanMovesByItself(const ScanState &state);

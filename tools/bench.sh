@@ -165,6 +165,7 @@ floor1: the timer and a whole copy a tick|shown|2|$bin/reference_window.exe|Orvi
 plain build shown, typing by clicking|shown|2|$bin/OrvixPlain.exe|OrvaneClass|--
 plain build shown, typing by resting|shown|2|$bin/OrvixPlain.exe|OrvaneClass|-- 60
 plain build shown, scan paused|shown|7|$bin/OrvixPlain.exe|OrvaneClass|-- 200 70
+plain build shown, two switches (nothing stepped)|shown|2|$bin/OrvixPlain.exe|OrvaneClass|-- 330 70
 full build minimized, typing by clicking|minimized|2|$bin/Orvix.exe|OrvaneClass|--
 full build minimized, typing by resting|minimized|2|$bin/Orvix.exe|OrvaneClass|-- 60
 full build minimized, scanning (waits to start)|minimized|2|$bin/Orvix.exe|OrvaneClass|-- 200 70

@@ -75,6 +75,39 @@ TEST_F(IdleClock, AnIdleKeypadRunsNoTick)
     }
 }
 
+// Two switches: nothing moves by itself, so the highlight waits on its row,
+// or on its key, with no tick; a step or a pick ticks only until it is shown.
+TEST_F(IdleClock, TwoSwitchesRunNoTickWhileTheHighlightWaits)
+{
+    if (BUILD_EFFECTS)
+        GTEST_SKIP() << "the full build animates whenever it is on the screen";
+    makeKeypad();
+    choose(SWITCHCMD_SPACE + 0x30);
+    choose(TYPECMD_SCAN);
+    ASSERT_TRUE(pumpUntil([] { return keyMarks[0].highlighted; })) << "the scan did not start";
+    const struct Row {
+        const char *name;
+        UINT key;         // the switch pressed before, 0 for none
+        UINT highlighted; // a key highlighted then
+    } rows[] = {
+        {"the first row", 0, 0},
+        {"stepped by Space to the second row", VK_SPACE, 1},
+        {"its row picked by Enter: its first key", VK_RETURN, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.key) {
+            SendMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_KEY, row.key);
+            EXPECT_TRUE(ticks()) << "the switch was not shown";
+        }
+        ASSERT_TRUE(settles()) << "the clock ticks on under a highlight that waits";
+        EXPECT_TRUE(staysIdle(2000)) << "a tick while nothing moves";
+        EXPECT_TRUE(keyMarks[row.highlighted].highlighted) << "the highlight moved by itself";
+    }
+    EXPECT_FALSE(keyMarks[5].highlighted) << "a picked row highlighted as a whole";
+    choose(TYPECMD_CLICK);
+}
+
 // The full build's animation runs while it is on the screen, and stops once
 // it is minimized; restored, it runs again.
 TEST_F(IdleClock, TheFullBuildAnimatesOnlyOnTheScreen)

@@ -5,6 +5,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -581,6 +582,98 @@ TEST_F(TypingModes, ADroppedHookLeavesNoKeyStuck)
     EXPECT_TRUE(pumpUntil([&] { return recorder->keysUp().size() > ups; }))
         << "the release was swallowed";
     EXPECT_EQ(recorder->keysUp().back(), UINT(VK_SPACE));
+}
+
+// Swallowed, then released and pressed again while the system had the hook
+// out: that press went to the application, and so does its release once the
+// hook is back. Space is not left down for the application.
+TEST_F(TypingModes, AReleaseLostWhileTheHookWasOutLeavesNoKeyDown)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Lost Release"));
+    choose(TYPECMD_SCAN);
+    pressSpaceThroughX(L"Lost Release", L"keydown");
+    ASSERT_TRUE(pumpUntil([] { return highlightedKeys() == 1; })) << "the switch picked no row";
+    dropSwitchHook();
+    ASSERT_TRUE(pumpUntil([] { return !switchHookInstalled(); }, 1000));
+    pressSpaceThroughX(L"Lost Release", L"keyup"); // reaches the application
+    ASSERT_TRUE(pumpUntil([&] { return recorder->keysUp().size() == 1; }));
+    pressSpaceThroughX(L"Lost Release", L"keydown");
+    ASSERT_TRUE(recorder->waitForKeys(1)) << "the press with no hook did not arrive";
+    ASSERT_TRUE(pumpUntil([] { return switchHookInstalled(); }, 2 * SWITCH_HOOK_RENEW_MS));
+    pressSpaceThroughX(L"Lost Release", L"keyup");
+    EXPECT_TRUE(pumpUntil([&] { return recorder->keysUp().size() == 2; }))
+        << "the release was swallowed: Space stays down for the application";
+    EXPECT_EQ(recorder->keysUp(), (std::vector<UINT>{VK_SPACE, VK_SPACE}));
+
+    // And the next press is the switch's again (what it picks may be typed).
+    const auto spaces = [this] {
+        const std::vector<UINT> downs = recorder->keysDown();
+        return std::count(downs.begin(), downs.end(), UINT(VK_SPACE));
+    };
+    const auto before = spaces();
+    pressSpaceThroughX(L"Lost Release");
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(spaces(), before) << "the next press reached the application";
+}
+
+// A switch held past the keyboard's repeat delay (X repeats a held key after
+// 660 ms, 25 times a second), and past a renewal of the hook, is one press:
+// its repeats pick nothing and reach no application.
+TEST_F(TypingModes, ASwitchHeldPastTheRepeatDelayIsOnePress)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Held Switch"));
+    choose(SCANCMD_500 + 0x40); // steps of 2 s: the highlight stays on the row's first key
+    choose(TYPECMD_SCAN);
+    ASSERT_TRUE(switchHookInstalled());
+    pressSpaceThroughX(L"Held Switch", L"keydown");
+    ASSERT_TRUE(pumpUntil([] { return highlightedKeys() == 1; })) << "the switch picked no row";
+    bool flashed = false;
+    pumpUntil(
+        [&flashed] {
+            for (const KeyMark &mark : keyMarks)
+                flashed = flashed || mark.flashing;
+            return flashed;
+        },
+        SWITCH_HOOK_RENEW_MS + 300); // a renewal comes meanwhile
+    pressSpaceThroughX(L"Held Switch", L"keyup");
+    EXPECT_FALSE(flashed) << "a repeat picked a key";
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(recorder->keysDown(), std::vector<UINT>{}) << "a repeat or a pick was typed";
+    EXPECT_EQ(recorder->keysUp(), std::vector<UINT>{});
+}
+
+// A hook thread that does not end when asked (the system did not run it, deep
+// in a renewal) is left behind. It must never say a hook is in for it, and the
+// thread started after it works as if it were not there.
+TEST_F(TypingModes, AHookThreadLeftBehindClaimsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithRecorderInFront(L"Left Behind"));
+    choose(TYPECMD_SCAN);
+    ASSERT_TRUE(switchHookInstalled());
+    stallSwitchHookRenewal(SWITCH_HOOK_WAIT_MS + 1500);
+    ASSERT_TRUE(pumpUntil([] { return switchHookRenewalStalled(); }, 2 * SWITCH_HOOK_RENEW_MS))
+        << "the renewal never came";
+    choose(TYPECMD_CLICK); // its wait for the thread runs out
+    EXPECT_FALSE(switchHookInstalled());
+    ASSERT_TRUE(pumpUntil([] { return !switchHookRenewalStalled(); }, 3000));
+    // Back from the stall, the old thread finishes its renewal, then ends at the next.
+    EXPECT_FALSE(pumpUntil([] { return switchHookInstalled(); }, SWITCH_HOOK_RENEW_MS + 500))
+        << "the thread left behind said its hook was in, with no scan chosen";
+
+    // Left behind again, with a new thread started beside it.
+    choose(TYPECMD_SCAN);
+    stallSwitchHookRenewal(SWITCH_HOOK_WAIT_MS + 1500);
+    ASSERT_TRUE(pumpUntil([] { return switchHookRenewalStalled(); }, 2 * SWITCH_HOOK_RENEW_MS));
+    choose(TYPECMD_CLICK);
+    choose(TYPECMD_SCAN);
+    EXPECT_TRUE(switchHookInstalled()) << "the new thread's hook";
+    ASSERT_TRUE(pumpUntil([] { return !switchHookRenewalStalled(); }, 3000));
+    pumpUntil([] { return false; }, SWITCH_HOOK_RENEW_MS + 500); // the old one ends
+    EXPECT_TRUE(switchHookInstalled()) << "the thread left behind cleared the new one's mark";
+    pressSpaceThroughX(L"Left Behind");
+    EXPECT_TRUE(pumpUntil([] { return highlightedKeys() == 1; })) << "the switch picked no row";
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(recorder->keysDown(), std::vector<UINT>{}) << "the switch reached the application";
 }
 
 // However the About box closes, the key beneath the pointer types only once

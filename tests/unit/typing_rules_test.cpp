@@ -478,6 +478,41 @@ TEST(ScanRule, TwoSwitchesStepAndPick)
     EXPECT_EQ(highlighted(state), row(0));
 }
 
+// The clock ticks for the scan only while time moves it: a scan that steps
+// by itself, or a flash. Stepped by two switches, a highlight that stands
+// still needs no tick, whatever the phase.
+TEST(ScanRule, OnlyTimeMovesTheScanThatTheClockTicksFor)
+{
+    const struct Row {
+        UINT phase;
+        bool stepsBySwitch;
+        bool moves;
+    } rows[] = {
+        {SCAN_WAITING, false, false}, {SCAN_ROWS, false, true},    {SCAN_KEYS, false, true},
+        {SCAN_FLASH, false, true},    {SCAN_PAUSED, false, false}, {SCAN_WAITING, true, false},
+        {SCAN_ROWS, true, false},     {SCAN_KEYS, true, false},    {SCAN_FLASH, true, true},
+        {SCAN_PAUSED, true, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "phase " << r.phase << ", two switches " << r.stepsBySwitch);
+        ScanState state = scanWaiting(keypadScanShape(), r.stepsBySwitch);
+        state.phase = r.phase;
+        EXPECT_EQ(scanMovesByItself(state), r.moves);
+    }
+    // And so through the rule's own steps: two switches started, stepped and picking.
+    ScanState two = scanWaiting(keypadScanShape(), true);
+    scanStart(two, 0, STEP);
+    EXPECT_FALSE(scanMovesByItself(two)) << "the first row, waiting for a step";
+    scanStep(two, 10, STEP);
+    EXPECT_FALSE(scanMovesByItself(two)) << "stepped to the second row";
+    scanSwitch(two, 20, STEP);
+    scanSwitch(two, 30, STEP);
+    EXPECT_TRUE(scanMovesByItself(two)) << "the pick's flash ends by time";
+    scanAdvance(two, 30 + SCAN_FLASH_MS, STEP);
+    EXPECT_FALSE(scanMovesByItself(two)) << "back on the first row after the flash";
+}
+
 TEST(SwitchKeys, EachChoiceHasItsKeys)
 {
     const struct Row {
@@ -504,6 +539,126 @@ TEST(SwitchKeys, ARepeatComesWithinTheKeyboardsDelay)
     EXPECT_FALSE(isSwitchRepeat(1000, 1751, 750));
     EXPECT_FALSE(isSwitchRepeat(1000, 4000, 750));
     EXPECT_TRUE(isSwitchRepeat(0xFFFFFF00u, 0x100, 750)) << "across the tick count's wrap";
+}
+
+// What the hook sees of one switch key, one event at a time: a key going down
+// or up (its time), or the hook going in afresh with the key down or up for
+// the applications. Between two events the hook may have been out, and what
+// happened then is told only by that key state.
+enum SwitchEvent { KEY_DOWN, KEY_UP, RENEWED_DOWN, RENEWED_UP };
+struct SwitchStep {
+    SwitchEvent event;
+    DWORD time;
+    UINT verdict = 0; // for a key's event
+};
+constexpr DWORD KEYBOARD_DELAY = 500;
+
+std::vector<UINT> runSwitchTrack(const std::vector<SwitchStep> &steps)
+{
+    SwitchTrack track = {};
+    std::vector<UINT> verdicts;
+    for (const SwitchStep &step : steps) {
+        if (step.event == RENEWED_DOWN || step.event == RENEWED_UP)
+            renewSwitchTrack(track, step.event == RENEWED_DOWN);
+        else
+            verdicts.push_back(
+                trackSwitchKey(track, step.event == KEY_DOWN, step.time, KEYBOARD_DELAY));
+    }
+    return verdicts;
+}
+
+std::vector<UINT> verdictsOf(const std::vector<SwitchStep> &steps)
+{
+    std::vector<UINT> verdicts;
+    for (const SwitchStep &step : steps) {
+        if (step.event == KEY_DOWN || step.event == KEY_UP)
+            verdicts.push_back(step.verdict);
+    }
+    return verdicts;
+}
+
+// A release lost while the hook was out leaves nothing behind: no key stuck
+// down for the applications, no press taken for a repeat, and a key of
+// theirs never taken from them.
+TEST(SwitchKeys, ALostReleaseLeavesNoMark)
+{
+    const UINT P = SWITCH_PASSES, S = SWITCH_SWALLOWED, X = SWITCH_PRESSED;
+    const struct Row {
+        const char *name;
+        std::vector<SwitchStep> steps;
+    } rows[] = {
+        {"a press and its release, and a quick press again",
+         {{KEY_DOWN, 0, X}, {KEY_UP, 100, S}, {KEY_DOWN, 250, X}, {KEY_UP, 300, S}}},
+        // Out: the release and a press again went by to the application.
+        {"swallowed, then released and pressed again while the hook was out",
+         {{KEY_DOWN, 0, X}, {RENEWED_DOWN, 300}, {KEY_UP, 400, P}, {KEY_DOWN, 450, X},
+          {KEY_UP, 500, S}}},
+        // Out: the release went by; the next press comes within the delay.
+        {"swallowed, released while the hook was out, pressed soon after",
+         {{KEY_DOWN, 0, X}, {RENEWED_UP, 100}, {KEY_DOWN, 200, X}, {KEY_UP, 250, S}}},
+        {"swallowed, released while the hook was out, pressed long after",
+         {{KEY_DOWN, 0, X}, {RENEWED_UP, 2000}, {KEY_DOWN, 2100, X}, {KEY_UP, 2200, S}}},
+        // Held as the hook went in afresh, and its first repeat at the delay.
+        {"swallowed and held across a renewal within the delay",
+         {{KEY_DOWN, 0, X}, {RENEWED_UP, 100}, {KEY_DOWN, 520, S}, {KEY_DOWN, 560, S},
+          {KEY_UP, 600, S}, {KEY_DOWN, 700, X}}},
+        {"held before the hook went in",
+         {{RENEWED_DOWN, 0}, {KEY_DOWN, 40, P}, {KEY_UP, 100, P}, {KEY_DOWN, 300, X},
+          {KEY_UP, 350, S}}},
+        // Out: the application's key went up.
+        {"the application's, released while the hook was out",
+         {{RENEWED_DOWN, 0}, {RENEWED_UP, 2000}, {KEY_DOWN, 2100, X}, {KEY_UP, 2150, S}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(runSwitchTrack(row.steps), verdictsOf(row.steps));
+    }
+}
+
+// A switch held past the keyboard's repeat delay is one press, whatever the
+// rate of its repeats and however often the hook goes in afresh meanwhile.
+TEST(SwitchKeys, ASwitchHeldPastTheRepeatDelayIsOnePress)
+{
+    const struct Row {
+        const char *name;
+        DWORD firstRepeat;
+        DWORD interval;
+    } rows[] = {
+        {"the system's delay, 30 a second", KEYBOARD_DELAY, 33},
+        {"as X repeats it: 660 ms, 25 a second", 660, 40},
+        {"2.5 a second", KEYBOARD_DELAY + 100, 400},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<SwitchStep> steps = {{KEY_DOWN, 5000, SWITCH_PRESSED}};
+        DWORD renewal = 5000 + 150; // within the delay, and every 2 s after
+        for (DWORD t = 5000 + row.firstRepeat; t < 5000 + 6000; t += row.interval) {
+            for (; renewal < t; renewal += SWITCH_HOOK_RENEW_MS)
+                steps.push_back({RENEWED_UP, renewal, 0});
+            steps.push_back({KEY_DOWN, t, SWITCH_SWALLOWED});
+        }
+        steps.push_back({KEY_UP, 5000 + 6000, SWITCH_SWALLOWED});
+        steps.push_back({KEY_DOWN, 5000 + 6100, SWITCH_PRESSED});
+        EXPECT_EQ(runSwitchTrack(steps), verdictsOf(steps));
+    }
+}
+
+// The hook's thread left behind, that did not end when asked, and the one
+// started after it: only the acting thread's mark says a hook is in, and
+// neither can take or clear the other's.
+TEST(SwitchKeys, OnlyTheActingHookThreadsMarkCounts)
+{
+    const LONG OLD = 100, NEW = 200;
+    EXPECT_EQ(hookMarkAfterIn(0, NEW, NEW), NEW);
+    EXPECT_TRUE(hookMarkShowsIn(NEW, NEW));
+    EXPECT_EQ(hookMarkAfterIn(NEW, OLD, NEW), NEW) << "the old thread took the new one's mark";
+    EXPECT_EQ(hookMarkAfterIn(0, OLD, 0), 0) << "the old thread marked with none acting";
+    EXPECT_EQ(hookMarkAfterOut(NEW, OLD), NEW) << "the old thread cleared the new one's mark";
+    EXPECT_EQ(hookMarkAfterOut(NEW, NEW), 0);
+    EXPECT_EQ(hookMarkAfterIn(OLD, NEW, NEW), NEW) << "a mark left behind stood in the way";
+    EXPECT_FALSE(hookMarkShowsIn(OLD, NEW)) << "a mark left behind counted";
+    EXPECT_FALSE(hookMarkShowsIn(OLD, 0)) << "a mark counted with no thread acting";
+    EXPECT_FALSE(hookMarkShowsIn(0, 0));
 }
 
 // ---- keeping a new way of typing ----
