@@ -273,6 +273,8 @@ bool applySettingChoice(HWND window, UINT command, bool store)
         applyHotkeyChoice(window);
         renameSettingItem(id);
     }
+    if (store)
+        keepCommandedSetting(id); // a choice waiting in the box gives way to it
     keypadInUse(window); // a typing mode that forbids fading
     showSettingsChoices();
     return true;

@@ -39,6 +39,8 @@ int labelWidth;
 // A new way of typing or switch waiting for Keep.
 Confirmation confirmation = confirmNothing();
 RECT scanRects[ROW_COUNT]; // the rows' places in the order the scan goes
+WNDPROC buttonProcedure;   // the button class's, behind the choices' own
+bool takingFocus;          // a choice is taking the focus
 
 HWND keypadOf(HWND box) { return GetWindow(box, GW_OWNER); }
 
@@ -61,6 +63,20 @@ int textWidth(HDC dc, HWND control)
     SIZE size = {};
     GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
     return size.cx;
+}
+
+// A radio button tells its parent it was clicked as it takes the focus by the
+// keyboard, the arrow keys or Tab, or as an activated box gives it back: no
+// press of the user's, so nothing it says meanwhile is heard.
+LRESULT CALLBACK choiceProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_SETFOCUS)
+        return CallWindowProcW(buttonProcedure, button, message, wParam, lParam);
+    const bool was = takingFocus;
+    takingFocus = true;
+    const LRESULT result = CallWindowProcW(buttonProcedure, button, message, wParam, lParam);
+    takingFocus = was;
+    return result;
 }
 
 HWND addControl(HWND box, const wchar_t *className, const wchar_t *text, DWORD style, int id)
@@ -99,6 +115,8 @@ void makeControls(HWND box)
             row.buttons[c] = addControl(box, L"BUTTON", settingChoiceText(id, c),
                                         kind | WS_TABSTOP | (c == 0 ? WS_GROUP : 0),
                                         static_cast<int>(s.choices[c].command));
+            buttonProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                row.buttons[c], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(choiceProc)));
         }
     }
     Row &last = rows[SETTING_COUNT];
@@ -448,9 +466,14 @@ INT_PTR CALLBACK settingsDlgProc(HWND box, UINT message, WPARAM wParam, LPARAM l
         onBoxInit(box);
         return FALSE; // the focus is set
     case WM_COMMAND:
-        return HIWORD(wParam) == BN_CLICKED && pressButton(box, LOWORD(wParam), PRESS_BY_CLICK);
+        // Only a real press chooses, never a choice taking the focus.
+        return HIWORD(wParam) == BN_CLICKED && !takingFocus &&
+               pressButton(box, LOWORD(wParam), PRESS_BY_CLICK);
     case BOXMSG_PRESS:
         return pressButton(box, static_cast<UINT>(wParam), static_cast<UINT>(lParam));
+    case BOXMSG_STEPPED:
+        confirmStepped(confirmation);
+        return TRUE;
     case WM_TIMER:
         if (wParam == COUNTDOWN_TIMER)
             onBoxTimer(box);
@@ -515,5 +538,16 @@ void showSettingsChoices()
         // Its buttons stay as large as a key of the keypad's new size.
         layoutBox(settingsBox, false);
         registerButtons(settingsBox);
+    }
+}
+
+void keepCommandedSetting(SettingId id)
+{
+    if (!settingsBox || !confirmation.pending || (id != SETTING_TYPING && id != SETTING_SWITCH))
+        return;
+    confirmCommanded(confirmation, id == SETTING_TYPING, *setting(id).current);
+    if (!confirmation.pending) {
+        storeTyping(); // what works is what is kept
+        showKeep(settingsBox);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "app/settings.h"
+
 // The open Settings box, or nullptr.
 extern HWND settingsBox;
 
@@ -14,3 +16,7 @@ void showSettingsBox(HWND keypad);
 // A choice took effect (from the box, the window menu or a command): the open
 // box shows the current choices, at the keypad's current size.
 void showSettingsChoices();
+// A command, not the box, set this setting and stored it. Of a way of typing
+// or a switch waiting for Keep, what the command set is kept as it now is, so
+// that what works and what is stored agree however the wait ends.
+void keepCommandedSetting(SettingId id);

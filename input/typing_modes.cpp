@@ -346,10 +346,13 @@ bool onSwitchPressed(bool steps, UINT means)
     if (typingMode != TYPING_SCAN)
         return false;
     UINT picked = SCAN_NOTHING;
-    if (steps)
+    if (steps) {
         scanStep(scan, GetTickCount(), scanStepMs);
-    else
+        if (box)
+            PostMessageW(box, BOXMSG_STEPPED, 0, 0); // a Keep may wait for both switches
+    } else {
         picked = scanSwitch(scan, GetTickCount(), scanStepMs);
+    }
     showScan();
     if (picked != SCAN_NOTHING)
         press(picked, means);

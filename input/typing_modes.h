@@ -51,6 +51,9 @@ bool onSwitchPressed(bool steps, UINT means);
 // Posted to a box: its button with this control id (wParam) was pressed by a
 // rest or the scan, by the PressMeans in lParam; the box does what a click does.
 constexpr UINT BOXMSG_PRESS = WM_APP + 0x30;
+// Posted to a box: the switch that steps, of two switches, went down; in
+// order with the presses, so a pick after it comes after.
+constexpr UINT BOXMSG_STEPPED = WM_APP + 0x31;
 constexpr UINT BOX_MAX_TARGETS = 40;
 
 // The buttons of the box now open, in rows (rows[i] is buttons[i]'s, from 0

@@ -2,7 +2,7 @@
 
 #include "keys/typing_choices.h"
 
-Confirmation confirmNothing() { return {false, 0, 0, 0, 0, 0}; }
+Confirmation confirmNothing() { return {false, 0, 0, 0, 0, 0, false}; }
 
 bool confirmNeeded(UINT keptMode, UINT keptSwitch, UINT mode, UINT switchChoice)
 {
@@ -20,6 +20,28 @@ void confirmChoice(Confirmation &state, UINT oldMode, UINT oldSwitch, UINT mode,
     state.switchChoice = switchChoice;
     state.pending = confirmNeeded(state.keptMode, state.keptSwitch, mode, switchChoice);
     state.deadline = now + CONFIRM_MS;
+    state.stepped = false; // the proof must follow the latest choice
+}
+
+void confirmStepped(Confirmation &state)
+{
+    if (state.pending)
+        state.stepped = true;
+}
+
+void confirmCommanded(Confirmation &state, bool typing, UINT value)
+{
+    if (!state.pending)
+        return;
+    if (typing) {
+        state.keptMode = value;
+        state.mode = value;
+    } else {
+        state.keptSwitch = value;
+        state.switchChoice = value;
+        state.stepped = false; // steps of another switch prove nothing of this one
+    }
+    state.pending = confirmNeeded(state.keptMode, state.keptSwitch, state.mode, state.switchChoice);
 }
 
 bool confirmKeptBy(const Confirmation &state, UINT means)
@@ -32,6 +54,10 @@ bool confirmKeptBy(const Confirmation &state, UINT means)
     case TYPING_REST:
         return means == PRESS_BY_REST;
     case TYPING_SCAN:
+        // Of two switches, the one that picks alone could reach Keep, as its
+        // row comes first: the one that steps must have shown it works too.
+        if (state.switchChoice == SWITCH_TWO && !state.stepped)
+            return false;
         // A new switch must show that it works; a button press on the keypad
         // is a switch in every choice, so it keeps only the scan itself.
         return means == PRESS_BY_SWITCH_KEY ||

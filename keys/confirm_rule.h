@@ -24,6 +24,7 @@ struct Confirmation {
     UINT mode; // what was chosen and now works
     UINT switchChoice;
     DWORD deadline;
+    bool stepped; // the switch that steps, of two, went down since the choice
 };
 
 Confirmation confirmNothing();
@@ -34,7 +35,15 @@ bool confirmNeeded(UINT keptMode, UINT keptSwitch, UINT mode, UINT switchChoice)
 // or nothing pending when the choice needs no Keep.
 void confirmChoice(Confirmation &state, UINT oldMode, UINT oldSwitch, UINT mode,
                    UINT switchChoice, DWORD now);
-// Whether Keep, pressed by these means, keeps what is pending.
+// The switch that steps, of two switches, went down: one of the two proven.
+void confirmStepped(Confirmation &state);
+// A command from outside the box (a script, the window menu) set the way of
+// typing (typing true) or the switch to value. It is trusted, as such a
+// command always is: that setting is kept as it now is, and the wait goes on
+// only while the box's choice of the other still needs a Keep.
+void confirmCommanded(Confirmation &state, bool typing, UINT value);
+// Whether Keep, pressed by these means, keeps what is pending: by the means
+// that works it, with both switches for two (one stepped, the other picks).
 bool confirmKeptBy(const Confirmation &state, UINT means);
 // Whether the time to keep it is up at now.
 bool confirmExpired(const Confirmation &state, DWORD now);

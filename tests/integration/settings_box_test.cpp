@@ -93,6 +93,106 @@ std::set<std::wstring> textsOf(SettingId id)
     return texts;
 }
 
+// Whether the frame's top lies along the control: a strip of the highlight
+// colour, the frame's width high, a gap above it.
+bool framedAbove(HWND box, HWND control)
+{
+    UpdateWindow(box);
+    const RECT rect = placeIn(box, control);
+    HDC dc = GetDC(box);
+    const Pixels strip = capturePixels(dc, rect.left, rect.top - (HIGHLIGHT_WIDTH + 1),
+                                       rect.right - rect.left, HIGHLIGHT_WIDTH);
+    ReleaseDC(box, dc);
+    for (COLORREF pixel : strip.data) {
+        if (pixel != GetSysColor(COLOR_HIGHLIGHT))
+            return false;
+    }
+    return true;
+}
+
+// The switch as the hook posts it.
+void pressSwitch(HWND keypad, UINT key) { PostMessageW(keypad, KEYPADMSG_SWITCH, SWITCH_KEY, key); }
+
+bool shown(HWND box, int id) { return IsWindowVisible(GetDlgItem(box, id)) != FALSE; }
+
+// Windows's radio buttons tell their parent BN_CLICKED as they take the
+// focus unchecked, other than under a press of the mouse button: by Tab, by
+// an arrow key, or as an activated dialog gives the focus back. Wine 8's do
+// not. While one of these lives, every button made on this thread does it as
+// Windows's does, from within its WM_SETFOCUS, behind what the box puts in
+// front of it.
+class WindowsRadioButtons {
+  public:
+    WindowsRadioButtons() : hook(SetWindowsHookExW(WH_CBT, onCbt, nullptr, GetCurrentThreadId())) {}
+    ~WindowsRadioButtons() { UnhookWindowsHookEx(hook); }
+    WindowsRadioButtons(const WindowsRadioButtons &) = delete;
+    WindowsRadioButtons &operator=(const WindowsRadioButtons &) = delete;
+
+    HHOOK hook;
+
+  private:
+    static WNDPROC buttonClass;
+
+    static LRESULT CALLBACK onCbt(int code, WPARAM wParam, LPARAM lParam)
+    {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        if (code == HCBT_CREATEWND && isButton(window))
+            buttonClass = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(buttonProc)));
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static LRESULT CALLBACK buttonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        const LRESULT result = CallWindowProcW(buttonClass, button, message, wParam, lParam);
+        const LONG_PTR type = GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK;
+        if (message == WM_SETFOCUS && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) &&
+            GetCapture() != button &&
+            !(SendMessageW(button, BM_GETSTATE, 0, 0) & (BST_CHECKED | BST_PUSHED)))
+            SendMessageW(GetParent(button), WM_COMMAND,
+                         MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+        return result;
+    }
+};
+
+WNDPROC WindowsRadioButtons::buttonClass;
+
+// A top-level window of the test's own, to take the front from the box and give it back.
+class OtherWindow {
+  public:
+    OtherWindow()
+        : window(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 40, 40, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr))
+    {
+    }
+    ~OtherWindow() { DestroyWindow(window); }
+    OtherWindow(const OtherWindow &) = delete;
+    OtherWindow &operator=(const OtherWindow &) = delete;
+
+    // A step: takes the front from the box, then gives it back; true once the
+    // box is in front again.
+    bool awayAndBack(HWND box)
+    {
+        if (phase == 0) {
+            SetForegroundWindow(window);
+            phase = 1;
+        } else if (phase == 1 && GetForegroundWindow() == window) {
+            SetForegroundWindow(box);
+            phase = 2;
+        } else if (phase == 2 && GetForegroundWindow() == box) {
+            phase = 0;
+            return true;
+        }
+        return false;
+    }
+
+    HWND window;
+
+  private:
+    int phase = 0;
+};
+
 class SettingsBox : public KeypadTest {
   protected:
     void choose(UINT command) { SendMessageW(keypad, WM_SYSCOMMAND, command, 0); }
@@ -114,6 +214,22 @@ class SettingsBox : public KeypadTest {
         EXPECT_TRUE(watcher.sawDialog()) << "no Settings box";
         EXPECT_FALSE(watcher.timedOut()) << "the box was open when the time ran out";
         EXPECT_EQ(settingsBox, nullptr);
+    }
+
+    // Each step is called in the box's loop until it answers true, then the
+    // next, one a timer message so that what a step posts is handled before
+    // the next looks; the box is closed after the last.
+    void withBoxSteps(const std::vector<std::function<bool(HWND)>> &steps, DWORD timeoutMs = 8000)
+    {
+        size_t next = 0;
+        withBox(
+            [&](HWND box) {
+                if (next < steps.size() && steps[next](box))
+                    ++next;
+                return next == steps.size();
+            },
+            timeoutMs);
+        EXPECT_EQ(next, steps.size()) << "stuck at step " << next;
     }
 };
 
@@ -239,21 +355,6 @@ TEST_F(SettingsBox, TheScanGoesDownItsRowsThenAlongOne)
                                                       {L"Close"}};
     std::vector<std::set<std::wstring>> seen;
     bool sizePicked = false, picked = false, framed = false, keysMarked = false;
-    // Whether the frame's top lies along the control: a strip of the highlight
-    // colour, the frame's width high, a gap above it.
-    const auto framedAbove = [](HWND box, HWND control) {
-        UpdateWindow(box);
-        const RECT rect = placeIn(box, control);
-        HDC dc = GetDC(box);
-        const Pixels strip = capturePixels(dc, rect.left, rect.top - (HIGHLIGHT_WIDTH + 1),
-                                           rect.right - rect.left, HIGHLIGHT_WIDTH);
-        ReleaseDC(box, dc);
-        for (COLORREF pixel : strip.data) {
-            if (pixel != GetSysColor(COLOR_HIGHLIGHT))
-                return false;
-        }
-        return true;
-    };
     withBox([&](HWND box) {
         for (const KeyMark &mark : keyMarks)
             keysMarked = keysMarked || mark.highlighted;
@@ -290,11 +391,21 @@ TEST_F(SettingsBox, TheScanGoesDownItsRowsThenAlongOne)
     CoUninitialize();
 }
 
-UINT storedTyping()
+UINT storedValue(const wchar_t *name)
 {
     DWORD type = 0;
     std::vector<BYTE> bytes;
-    return readStoredValue(L"Typing", type, bytes) && bytes.size() == 4 ? bytes[0] : 99;
+    return readStoredValue(name, type, bytes) && bytes.size() == 4 ? bytes[0] : 99;
+}
+
+UINT storedTyping() { return storedValue(L"Typing"); }
+
+// What the next start uses is what works now: the full build stores the way
+// of typing and the switch, the plain one nothing.
+void expectStoredAsLive()
+{
+    EXPECT_EQ(storedValue(L"Typing"), BUILD_STORES_SETTINGS ? typingMode : 99u);
+    EXPECT_EQ(storedValue(L"Switch"), BUILD_STORES_SETTINGS ? switchChoice : 99u);
 }
 
 // A new way of typing chosen in the box works at once, and is kept and stored
@@ -390,6 +501,323 @@ TEST_F(SettingsBox, PlacesAreTheCornersAndTheMiddleOfTheWorkArea)
     // A place is no setting: nothing checked, nothing stored.
     EXPECT_FALSE(GetMenuState(GetSystemMenu(keypad, FALSE), PLACECMD_TOP_LEFT, MF_BYCOMMAND) &
                  MF_CHECKED);
+}
+
+// A user who scans with Enter picks "Two switches" with Enter. Keep's row
+// comes first in the scan, so Enter alone could reach Keep and pick it; that
+// keeps nothing, since from then on only Space moves the highlight. Space
+// stepping to Keep and Enter picking it keeps two switches.
+TEST_F(SettingsBox, EnterAloneDoesNotKeepTwoSwitches)
+{
+    makeKeypad();
+    restoreKeypad();
+    choose(SWITCHCMD_SPACE + 0x10); // Enter
+    choose(TYPECMD_SCAN);
+    const UINT storedEnter = BUILD_STORES_SETTINGS ? UINT(SWITCH_ENTER) : 99u;
+    const auto on = [](HWND box, int id) { return boxHighlightedButton() == GetDlgItem(box, id); };
+    const auto pick = [this] { pressSwitch(keypad, VK_RETURN); };
+    const auto step = [this] { pressSwitch(keypad, VK_SPACE); };
+    withBoxSteps({
+        [](HWND box) {
+            // Two switches, picked through the scan with Enter.
+            PostMessageW(box, BOXMSG_PRESS, SWITCHCMD_SPACE + 0x30, PRESS_BY_SWITCH_KEY);
+            return true;
+        },
+        [&](HWND box) {
+            if (switchChoice != SWITCH_TWO || boxHighlightedRow() != 0)
+                return false;
+            EXPECT_TRUE(shown(box, IDC_SETTINGS_KEEP));
+            pick(); // Keep's row
+            return true;
+        },
+        [&](HWND box) {
+            if (!on(box, IDC_SETTINGS_KEEP))
+                return false;
+            pick(); // Keep, by Enter alone
+            return true;
+        },
+        [&](HWND box) {
+            if (boxHighlightedRow() != 0) // the pick's flash is over: Keep was pressed
+                return false;
+            EXPECT_TRUE(shown(box, IDC_SETTINGS_KEEP)) << "two switches kept by Enter alone";
+            EXPECT_EQ(storedValue(L"Switch"), storedEnter) << "two switches stored by Enter alone";
+            pick();
+            return true;
+        },
+        [&](HWND box) {
+            if (!on(box, IDC_SETTINGS_KEEP))
+                return false;
+            step(); // to Close, and on round to Keep
+            return true;
+        },
+        [&](HWND box) {
+            if (!on(box, IDCANCEL))
+                return false;
+            step();
+            return true;
+        },
+        [&](HWND box) {
+            if (!on(box, IDC_SETTINGS_KEEP))
+                return false;
+            pick();
+            return true;
+        },
+        [](HWND box) { return !shown(box, IDC_SETTINGS_KEEP); },
+    });
+    EXPECT_EQ(switchChoice, UINT(SWITCH_TWO)) << "Space and Enter did not keep two switches";
+    EXPECT_EQ(storedValue(L"Switch"), BUILD_STORES_SETTINGS ? UINT(SWITCH_TWO) : 99u);
+}
+
+// A radio button says it was clicked when it takes the focus by the keyboard,
+// or when an activated box gives the focus back to it (on Windows; here as
+// Windows's buttons do it). No choice is made but by a press: the focus set
+// on a choice, the arrow keys, and the focus given back choose nothing; a
+// press does.
+TEST_F(SettingsBox, TheFocusComingToAChoiceChoosesNothing)
+{
+    makeKeypad();
+    restoreKeypad();
+    const WindowsRadioButtons windowsButtons;
+    ASSERT_NE(windowsButtons.hook, nullptr);
+    OtherWindow other;
+    ASSERT_NE(other.window, nullptr);
+    const auto nothingChosen = [](HWND box, UINT mode) {
+        EXPECT_EQ(typingMode, mode) << "chosen by the focus";
+        EXPECT_FALSE(shown(box, IDC_SETTINGS_KEEP)) << "a choice waits for Keep";
+    };
+    withBoxSteps({
+        [&](HWND box) {
+            SetFocus(GetDlgItem(box, TYPECMD_REST));
+            return true;
+        },
+        [&](HWND box) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(box, TYPECMD_REST));
+            nothingChosen(box, TYPING_CLICK);
+            PostMessageW(GetFocus(), WM_KEYDOWN, VK_RIGHT, 0);
+            return true;
+        },
+        [&](HWND box) {
+            if (GetFocus() != GetDlgItem(box, TYPECMD_SCAN))
+                return false; // the arrow moves the focus along the row
+            nothingChosen(box, TYPING_CLICK);
+            PostMessageW(GetFocus(), WM_KEYDOWN, VK_LEFT, 0);
+            return true;
+        },
+        [&](HWND box) {
+            if (GetFocus() != GetDlgItem(box, TYPECMD_REST))
+                return false;
+            nothingChosen(box, TYPING_CLICK);
+            // The focus on clicking, chosen; then resting by a command, so that
+            // the focus stays on a choice no longer chosen.
+            SetFocus(GetDlgItem(box, TYPECMD_CLICK));
+            choose(TYPECMD_REST);
+            return true;
+        },
+        [&](HWND box) { return other.awayAndBack(box); },
+        [&](HWND box) {
+            if (GetFocus() != GetDlgItem(box, TYPECMD_CLICK))
+                return false; // the box gave the focus back to clicking
+            nothingChosen(box, TYPING_REST);
+            EXPECT_EQ(SendMessageW(GetDlgItem(box, TYPECMD_CLICK), BM_GETCHECK, 0, 0),
+                      BST_UNCHECKED);
+            // A press still chooses.
+            SendMessageW(GetDlgItem(box, TYPECMD_CLICK), BM_CLICK, 0, 0);
+            return true;
+        },
+        [&](HWND box) {
+            EXPECT_EQ(typingMode, UINT(TYPING_CLICK)) << "a press chose nothing";
+            EXPECT_TRUE(shown(box, IDC_SETTINGS_KEEP));
+            return true;
+        },
+    });
+}
+
+// A command (a script's WM_SYSCOMMAND) while a choice of the box waits is a
+// choice of its own: what it sets is kept at once. A new way of typing ends
+// the wait; a new switch is kept while the box's way of typing goes on
+// waiting. Either way, after the box goes back, what works is what is stored.
+TEST_F(SettingsBox, ACommandWhileAChoiceWaitsIsKept)
+{
+    makeKeypad();
+    restoreKeypad();
+    const struct Row {
+        UINT pressed;         // in the box, over clicking with Space
+        UINT command;         // the script's
+        bool waits;           // Keep still shown after it
+        UINT mode, switchKey; // once the box is closed, Keep not pressed
+    } rows[] = {
+        {TYPECMD_REST, TYPECMD_SCAN, false, TYPING_SCAN, SWITCH_SPACE},
+        {TYPECMD_SCAN, TYPECMD_REST, false, TYPING_REST, SWITCH_SPACE},
+        {TYPECMD_SCAN, SWITCHCMD_SPACE + 0x20, true, TYPING_CLICK, SWITCH_INSERT},
+        {TYPECMD_REST, SWITCHCMD_SPACE + 0x30, true, TYPING_CLICK, SWITCH_TWO},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
+        choose(TYPECMD_CLICK);
+        choose(SWITCHCMD_SPACE);
+        withBoxSteps({
+            [&](HWND box) {
+                SendMessageW(GetDlgItem(box, static_cast<int>(r.pressed)), BM_CLICK, 0, 0);
+                EXPECT_TRUE(shown(box, IDC_SETTINGS_KEEP));
+                choose(r.command);
+                return true;
+            },
+            [&](HWND box) {
+                EXPECT_EQ(shown(box, IDC_SETTINGS_KEEP), r.waits);
+                return true; // closed, Keep not pressed
+            },
+        });
+        EXPECT_EQ(typingMode, r.mode);
+        EXPECT_EQ(switchChoice, r.switchKey);
+        expectStoredAsLive();
+    }
+}
+
+// The At hand toggles stand on one row, and the scan takes them as one: down
+// the rows, At hand is one step with all its toggles highlighted in one frame,
+// then along it each toggle in turn. Two switches drive it, step by step.
+TEST_F(SettingsBox, TheAtHandRowIsScannedAsOneRow)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    makeKeypad();
+    restoreKeypad();
+    choose(SWITCHCMD_SPACE + 0x30);
+    choose(TYPECMD_SCAN);
+    std::vector<std::wstring> atHand;
+    for (SettingId id : {SETTING_FADE, SETTING_HOTKEY, SETTING_START}) {
+        for (UINT c = 0; c < setting(id).count; ++c)
+            atHand.push_back(settingChoiceText(id, c));
+    }
+    const std::vector<std::set<std::wstring>> rows = {
+        textsOf(SETTING_TYPING),        textsOf(SETTING_REST_TIME),
+        textsOf(SETTING_SCAN_STEP),     textsOf(SETTING_SIZE),
+        textsOf(SETTING_SWITCH),        textsOf(SETTING_PLACE),
+        {atHand.begin(), atHand.end()}, {L"Close"}};
+    const UINT atHandRow = 6;
+    std::vector<std::set<std::wstring>> down, along;
+    bool framed = true;
+    withBoxSteps({
+        [&](HWND box) {
+            // One pass down the rows, and round to the first again.
+            down.push_back(hotTracked(box));
+            if (down.size() - 1 == atHandRow) {
+                EXPECT_EQ(boxHighlightedRow(), atHandRow);
+                for (const std::wstring &text : atHand) {
+                    for (HWND button : shownButtons(box))
+                        framed = framed && (textOf(button) != text || framedAbove(box, button));
+                }
+            }
+            pressSwitch(keypad, VK_SPACE);
+            return down.size() == rows.size();
+        },
+        [&](HWND) {
+            if (boxHighlightedRow() != 0)
+                return false;
+            for (UINT r = 0; r < atHandRow; ++r)
+                pressSwitch(keypad, VK_SPACE);
+            return true;
+        },
+        [&](HWND) {
+            if (boxHighlightedRow() != atHandRow)
+                return false;
+            pressSwitch(keypad, VK_RETURN);
+            return true;
+        },
+        [&](HWND box) {
+            if (!boxHighlightedButton())
+                return false;
+            along.push_back(hotTracked(box));
+            pressSwitch(keypad, VK_SPACE);
+            return along.size() == atHand.size();
+        },
+    });
+    EXPECT_EQ(down, rows);
+    EXPECT_TRUE(framed) << "the frame does not go around the whole At hand row";
+    std::vector<std::set<std::wstring>> each;
+    for (const std::wstring &text : atHand)
+        each.push_back({text});
+    EXPECT_EQ(along, each);
+    CoUninitialize();
+}
+
+// The countdown at its own pace, in real time: a choice waiting for Keep.
+class KeepCountdown : public SettingsBox {};
+
+// Resting, chosen by a click and never kept: the box counts down each second
+// from 15 beside Keep, and at 15 s goes back to clicking. A script's switch
+// meanwhile is kept and the count runs on; after it, what works is what is
+// stored. The focus, left on resting, given back as the box is activated
+// again, chooses nothing.
+TEST_F(KeepCountdown, EachSecondFromFifteenThenBackAtFifteen)
+{
+    makeKeypad();
+    restoreKeypad();
+    choose(TYPECMD_CLICK);
+    choose(SWITCHCMD_SPACE);
+    const WindowsRadioButtons windowsButtons;
+    ASSERT_NE(windowsButtons.hook, nullptr);
+    OtherWindow other;
+    ASSERT_NE(other.window, nullptr);
+    DWORD chosenAt = 0;
+    HWND countdown = nullptr;
+    std::vector<std::wstring> texts;
+    std::vector<DWORD> seenAfter; // ms from the press to when each text was first seen
+    DWORD backAfter = 0;
+    const std::vector<std::function<bool(HWND)>> steps = {
+        [&](HWND box) {
+            chosenAt = GetTickCount();
+            SendMessageW(GetDlgItem(box, TYPECMD_REST), BM_CLICK, 0, 0);
+            for (HWND child = GetWindow(box, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                if (!isButton(child) &&
+                    textOf(child).find(L" s left to keep") != std::wstring::npos)
+                    countdown = child;
+            }
+            EXPECT_EQ(typingMode, UINT(TYPING_REST));
+            return true;
+        },
+        [&](HWND box) {
+            const DWORD after = GetTickCount() - chosenAt;
+            if (!shown(box, IDC_SETTINGS_KEEP)) {
+                backAfter = after;
+                return true;
+            }
+            const std::wstring text = countdown ? textOf(countdown) : L"";
+            if (texts.empty() || texts.back() != text) {
+                texts.push_back(text);
+                seenAfter.push_back(after);
+                if (text == L"10 s left to keep")
+                    choose(SWITCHCMD_SPACE + 0x20); // Insert, by a script
+            }
+            return false;
+        },
+        [&](HWND box) {
+            EXPECT_EQ(typingMode, UINT(TYPING_CLICK)) << "clicking did not come back";
+            EXPECT_EQ(switchChoice, UINT(SWITCH_INSERT)) << "the script's switch was undone";
+            expectStoredAsLive();
+            EXPECT_EQ(GetFocus(), GetDlgItem(box, TYPECMD_REST));
+            return true;
+        },
+        [&](HWND box) { return other.awayAndBack(box); },
+        [&](HWND box) {
+            if (GetFocus() != GetDlgItem(box, TYPECMD_REST))
+                return false; // given back to resting
+            EXPECT_EQ(typingMode, UINT(TYPING_CLICK)) << "resting chosen again by the focus";
+            EXPECT_FALSE(shown(box, IDC_SETTINGS_KEEP));
+            return true;
+        },
+    };
+    withBoxSteps(steps, CONFIRM_MS + 10000);
+    ASSERT_NE(countdown, nullptr) << "no countdown";
+    std::vector<std::wstring> seconds;
+    for (UINT s = CONFIRM_MS / 1000; s >= 1; --s)
+        seconds.push_back(std::to_wstring(s) + L" s left to keep");
+    EXPECT_EQ(texts, seconds);
+    // Never early, on the box's clock, which started no sooner than the press.
+    constexpr DWORD TICK_SLACK = 16;
+    for (size_t i = 0; i < seenAfter.size(); ++i)
+        EXPECT_GE(seenAfter[i] + TICK_SLACK, DWORD(i) * 1000) << testing::PrintToString(texts[i]);
+    EXPECT_GE(backAfter + TICK_SLACK, CONFIRM_MS) << "back before the time to keep ran out";
 }
 
 } // namespace

@@ -747,4 +747,146 @@ TEST(ConfirmRule, FifteenSecondsFromTheLatestChoice)
     EXPECT_FALSE(confirmExpired(state, 90000));
 }
 
+// Two switches are kept only by both: the one that steps must have gone down
+// since the choice, then the one that picks keeps. Keep's row comes first, so
+// the picking switch alone could reach it. The keypad's button picks too, but
+// proves no new switch key.
+TEST(ConfirmRule, TwoSwitchesAreKeptOnlyByBoth)
+{
+    const struct Row {
+        UINT keptMode, keptSwitch, mode, switchChoice;
+        bool stepped;
+        UINT means;
+        bool kept;
+    } rows[] = {
+        // Scanning with Enter, two switches chosen.
+        {TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_TWO, false, PRESS_BY_SWITCH_KEY, false},
+        {TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_TWO, true, PRESS_BY_SWITCH_KEY, true},
+        {TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_TWO, true, PRESS_BY_SWITCH_BUTTON, false},
+        {TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_TWO, true, PRESS_BY_CLICK, false},
+        // Scanning with two switches chosen by a resting user who had them.
+        {TYPING_REST, SWITCH_TWO, TYPING_SCAN, SWITCH_TWO, false, PRESS_BY_SWITCH_BUTTON, false},
+        {TYPING_REST, SWITCH_TWO, TYPING_SCAN, SWITCH_TWO, false, PRESS_BY_SWITCH_KEY, false},
+        {TYPING_REST, SWITCH_TWO, TYPING_SCAN, SWITCH_TWO, true, PRESS_BY_SWITCH_BUTTON, true},
+        {TYPING_REST, SWITCH_TWO, TYPING_SCAN, SWITCH_TWO, true, PRESS_BY_REST, false},
+        {TYPING_CLICK, SWITCH_SPACE, TYPING_SCAN, SWITCH_TWO, true, PRESS_BY_SWITCH_KEY, true},
+        // From two switches to one: the one alone keeps it.
+        {TYPING_SCAN, SWITCH_TWO, TYPING_SCAN, SWITCH_SPACE, false, PRESS_BY_SWITCH_KEY, true},
+        {TYPING_SCAN, SWITCH_TWO, TYPING_SCAN, SWITCH_ENTER, false, PRESS_BY_SWITCH_KEY, true},
+        // Away from scanning, no switch is asked for.
+        {TYPING_SCAN, SWITCH_TWO, TYPING_CLICK, SWITCH_TWO, false, PRESS_BY_CLICK, true},
+        {TYPING_SCAN, SWITCH_TWO, TYPING_REST, SWITCH_TWO, false, PRESS_BY_REST, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
+        Confirmation state = confirmNothing();
+        confirmChoice(state, r.keptMode, r.keptSwitch, r.mode, r.switchChoice, 1000);
+        ASSERT_TRUE(state.pending);
+        if (r.stepped)
+            confirmStepped(state);
+        EXPECT_EQ(confirmKeptBy(state, r.means), r.kept);
+    }
+    // A step proves nothing of a later choice, nor with nothing waiting.
+    Confirmation state = confirmNothing();
+    confirmStepped(state);
+    EXPECT_FALSE(state.stepped);
+    confirmChoice(state, TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_TWO, 1000);
+    EXPECT_FALSE(confirmKeptBy(state, PRESS_BY_SWITCH_KEY)) << "the step came before the choice";
+    confirmStepped(state);
+    confirmChoice(state, TYPING_SCAN, SWITCH_TWO, TYPING_SCAN, SWITCH_TWO, 2000);
+    EXPECT_FALSE(confirmKeptBy(state, PRESS_BY_SWITCH_KEY))
+        << "the step came before the latest choice";
+}
+
+// A command from outside the box (a script, say) while a choice waits: what
+// it sets is kept as it is at once, and stored by its caller; the wait goes on
+// only while the box's choice of the other setting still needs a Keep. So when
+// the time runs out, what comes back is what is stored.
+TEST(ConfirmRule, ACommandDuringTheWaitIsKept)
+{
+    const struct Row {
+        UINT keptMode, keptSwitch, mode, switchChoice; // before and as chosen in the box
+        bool typing; // the command's: a way of typing, else a switch
+        UINT value;
+        bool pending;
+        UINT nowKeptMode, nowKeptSwitch, nowMode, nowSwitch;
+    } rows[] = {
+        {TYPING_CLICK, SWITCH_SPACE, TYPING_REST, SWITCH_SPACE, true, TYPING_SCAN, false,
+         TYPING_SCAN, SWITCH_SPACE, TYPING_SCAN, SWITCH_SPACE},
+        {TYPING_CLICK, SWITCH_SPACE, TYPING_REST, SWITCH_SPACE, true, TYPING_REST, false,
+         TYPING_REST, SWITCH_SPACE, TYPING_REST, SWITCH_SPACE},
+        {TYPING_REST, SWITCH_SPACE, TYPING_SCAN, SWITCH_SPACE, true, TYPING_CLICK, false,
+         TYPING_CLICK, SWITCH_SPACE, TYPING_CLICK, SWITCH_SPACE},
+        // A switch set while the box's way of typing waits: the way still waits.
+        {TYPING_REST, SWITCH_SPACE, TYPING_SCAN, SWITCH_SPACE, false, SWITCH_INSERT, true,
+         TYPING_REST, SWITCH_INSERT, TYPING_SCAN, SWITCH_INSERT},
+        {TYPING_CLICK, SWITCH_SPACE, TYPING_REST, SWITCH_SPACE, false, SWITCH_ENTER, true,
+         TYPING_CLICK, SWITCH_ENTER, TYPING_REST, SWITCH_ENTER},
+        // Scanning set while the box's new switch waits: the switch still waits.
+        {TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_TWO, true, TYPING_SCAN, true, TYPING_SCAN,
+         SWITCH_ENTER, TYPING_SCAN, SWITCH_TWO},
+        {TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_TWO, false, SWITCH_ENTER, false,
+         TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_ENTER},
+        // Resting set: the box's new switch types nothing, and needs no Keep.
+        {TYPING_SCAN, SWITCH_ENTER, TYPING_SCAN, SWITCH_TWO, true, TYPING_REST, false, TYPING_REST,
+         SWITCH_ENTER, TYPING_REST, SWITCH_TWO},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
+        Confirmation state = confirmNothing();
+        confirmChoice(state, r.keptMode, r.keptSwitch, r.mode, r.switchChoice, 1000);
+        ASSERT_TRUE(state.pending);
+        confirmStepped(state);
+        confirmCommanded(state, r.typing, r.value);
+        EXPECT_EQ(state.pending, r.pending);
+        EXPECT_EQ(state.keptMode, r.nowKeptMode);
+        EXPECT_EQ(state.keptSwitch, r.nowKeptSwitch);
+        EXPECT_EQ(state.mode, r.nowMode);
+        EXPECT_EQ(state.switchChoice, r.nowSwitch);
+        // The time to keep what still waits runs on from the box's choice.
+        EXPECT_EQ(confirmSecondsLeft(state, 1000), r.pending ? 15u : 0u);
+        EXPECT_EQ(confirmExpired(state, 16000), r.pending);
+        if (!r.typing && r.nowMode == TYPING_SCAN && r.pending) {
+            EXPECT_FALSE(state.stepped) << "a step of the switch before it proves nothing";
+        }
+    }
+    // With nothing waiting, a command leaves nothing to keep.
+    Confirmation state = confirmNothing();
+    confirmCommanded(state, true, TYPING_SCAN);
+    EXPECT_FALSE(state.pending);
+}
+
+// The box's countdown as its timer sees it, every 250 ms from a choice made
+// just before the millisecond count wraps: each whole second from 15 down to
+// 1 is shown in turn for a second, and the tick at 15 s goes back.
+TEST(ConfirmRule, TheCountdownShowsEachSecondThenGoesBackAtFifteen)
+{
+    constexpr DWORD CHOSEN = 0xFFFFF000u; // the count wraps 4096 ms later
+    constexpr DWORD TIMER_MS = 250;
+    Confirmation state = confirmNothing();
+    confirmChoice(state, TYPING_CLICK, SWITCH_SPACE, TYPING_REST, SWITCH_SPACE, CHOSEN);
+    std::vector<UINT> shown;
+    std::vector<DWORD> firstShown; // ms after the choice
+    DWORD wentBack = 0;
+    for (DWORD after = 0; after <= 20000; after += TIMER_MS) {
+        const DWORD now = CHOSEN + after;
+        if (confirmExpired(state, now)) {
+            wentBack = after;
+            break;
+        }
+        const UINT left = confirmSecondsLeft(state, now);
+        if (shown.empty() || shown.back() != left) {
+            shown.push_back(left);
+            firstShown.push_back(after);
+        }
+    }
+    std::vector<UINT> seconds;
+    for (UINT s = 15; s >= 1; --s)
+        seconds.push_back(s);
+    EXPECT_EQ(shown, seconds);
+    for (size_t i = 0; i < firstShown.size(); ++i)
+        EXPECT_EQ(firstShown[i], DWORD(i) * 1000) << shown[i] << " s";
+    EXPECT_EQ(wentBack, CONFIRM_MS);
+}
+
 } // namespace
