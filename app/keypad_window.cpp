@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/animation_clock.h"
+#include "app/box_frame.h"
 #include "app/colour_change.h"
 #include "app/idle_fade.h"
 #include "app/keypad_hotkey.h"
@@ -34,6 +35,14 @@ namespace {
 // looked for this often.
 HWND foregroundAtMenu;
 constexpr UINT MENU_WATCH_MS = 100;
+
+// A press that the system answers with a beep (and, on Windows, a flash of
+// the box) on a window that a box keeps disabled.
+bool isButtonPress(UINT mouseMessage)
+{
+    return mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
+           mouseMessage == WM_MBUTTONDOWN || mouseMessage == WM_XBUTTONDOWN;
+}
 
 void resizeKeepingCorner(HWND window)
 {
@@ -279,6 +288,8 @@ bool onKeypadSysCommand(HWND window, WPARAM command)
     const UINT item = static_cast<UINT>(command & 0xFFF0);
     if (item == SC_RESTORE)
         return onKeypadRestore(window);
+    if (item == SC_MINIMIZE && openBox())
+        return true; // the box would stay on the screen without its keypad
     if (item == SETTINGSCMD_BOX) {
         showSettingsBox(window);
         return true;
@@ -444,6 +455,9 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_SIZE:
         // Minimized: one tick to let go of the shown frame; restored: the whole frame.
         requestTicks();
+        // Minimized all the same while a box is open (a program's ShowWindow): back at once.
+        if (wParam == SIZE_MINIMIZED && openBox())
+            PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
         break;
     case WM_NCMOUSELEAVE:
         pointerLeft(window);
@@ -459,9 +473,13 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         }
         break;
     case WM_SETCURSOR:
-        // A press on the keypad while a box keeps it disabled: still the switch.
-        if (LOWORD(lParam) == static_cast<WORD>(HTERROR) && HIWORD(lParam) == WM_LBUTTONDOWN)
-            onKeypadSwitch(window, SWITCH_BUTTON, 0);
+        // A press on the keypad while a box keeps it disabled: still the switch,
+        // and no beep at each press for a user who presses the body as one.
+        if (LOWORD(lParam) == static_cast<WORD>(HTERROR) && isButtonPress(HIWORD(lParam))) {
+            if (HIWORD(lParam) == WM_LBUTTONDOWN)
+                onKeypadSwitch(window, SWITCH_BUTTON, 0);
+            return TRUE;
+        }
         break;
     case WM_NCRBUTTONDOWN:
         if (wParam == HTCAPTION)
@@ -484,7 +502,7 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         break;
     case WM_HOTKEY:
         if (wParam == KEYPAD_HOTKEY_ID) {
-            onKeypadHotkey(window);
+            onKeypadHotkey(window, openBox() != nullptr);
             return 0;
         }
         break;

@@ -44,7 +44,8 @@ void dispatchKey(UINT code)
         PostMessageW(keypadWindow, WM_COMMAND, MAINCMD_EXIT, 0);
         break;
     case KEYCMD_MINIMIZE:
-        CloseWindow(keypadWindow);
+        // The system's minimize, as the taskbar's: the keypad refuses it while a box is open.
+        SendMessageW(keypadWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         break;
     default:
         sendKeystroke(code);
