@@ -40,6 +40,19 @@ enum Request { SETTINGS_BY_COMMAND, ABOUT_BY_COMMAND, ABOUT_KEY_ACTION };
 const char *const REQUEST_NAMES[] = {"a posted 0x0500", "a posted About command",
                                      "the About key's default action"};
 
+// Each time the keypad was minimized, for a moment or for good: its WM_SIZE.
+HWND watchedKeypad;
+int minimizes;
+
+LRESULT CALLBACK countMinimizes(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
+    if (code == HC_ACTION && sent->hwnd == watchedKeypad && sent->message == WM_SIZE &&
+        sent->wParam == SIZE_MINIMIZED)
+        ++minimizes;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 // Whether a message this test posts is still queued: the modal loop has not run it yet.
 bool requestPending()
 {
@@ -119,7 +132,9 @@ class OneBox : public KeypadTest {
 };
 
 // Each way of minimizing, with each box open: the keypad and the box stay on
-// the screen. Once the box has closed, the same way minimizes the keypad.
+// the screen, not minimized even for a moment; a program's own ShowWindow,
+// which nothing can refuse, has the keypad back at once. Once the box has
+// closed, the same way minimizes the keypad.
 TEST_F(OneBox, NothingMinimizesTheKeypadWhileABoxIsOpen)
 {
     for (Box box : {ABOUT, SETTINGS}) {
@@ -128,6 +143,12 @@ TEST_F(OneBox, NothingMinimizesTheKeypadWhileABoxIsOpen)
                          << BOX_NAMES[box] << " box open, " << MINIMIZE_NAMES[way]);
             makeKeypad();
             restoreKeypad();
+            watchedKeypad = keypad;
+            minimizes = 0;
+            HHOOK hook =
+                SetWindowsHookExW(WH_CALLWNDPROC, countMinimizes, nullptr, GetCurrentThreadId());
+            ASSERT_NE(hook, nullptr);
+            int minimizesWhileOpen = -1;
             bool asked = false, iconic = true, keypadShown = false, boxShown = false;
             std::vector<HWND> dialogs;
             HWND first = nullptr;
@@ -142,6 +163,7 @@ TEST_F(OneBox, NothingMinimizesTheKeypadWhileABoxIsOpen)
                 if (requestPending())
                     return false;
                 iconic = IsIconic(keypad) != FALSE;
+                minimizesWhileOpen = minimizes;
                 keypadShown = IsWindowVisible(keypad) != FALSE;
                 boxShown = IsWindowVisible(first) != FALSE;
                 dialogs = threadDialogs();
@@ -153,6 +175,7 @@ TEST_F(OneBox, NothingMinimizesTheKeypadWhileABoxIsOpen)
             EXPECT_TRUE(asked) << "no box";
             EXPECT_FALSE(watcher.timedOut());
             EXPECT_FALSE(iconic) << "minimized under its box";
+            EXPECT_EQ(minimizesWhileOpen, way == BY_SHOW_WINDOW ? 1 : 0);
             EXPECT_TRUE(keypadShown);
             EXPECT_TRUE(boxShown);
             EXPECT_EQ(dialogs, std::vector<HWND>{first});
@@ -162,6 +185,7 @@ TEST_F(OneBox, NothingMinimizesTheKeypadWhileABoxIsOpen)
             minimizeBy(way);
             EXPECT_TRUE(pumpUntil([this] { return IsIconic(keypad) != FALSE; }))
                 << "not minimized once the box had closed";
+            UnhookWindowsHookEx(hook);
             destroyKeypad();
             deletePositionKey();
         }
