@@ -288,8 +288,6 @@ bool onKeypadSysCommand(HWND window, WPARAM command)
     const UINT item = static_cast<UINT>(command & 0xFFF0);
     if (item == SC_RESTORE)
         return onKeypadRestore(window);
-    if (item == SC_MINIMIZE && openBox())
-        return true; // the box would stay on the screen without its keypad
     if (item == SETTINGSCMD_BOX) {
         showSettingsBox(window);
         return true;
