@@ -192,6 +192,30 @@ TEST_F(OneBox, NothingMinimizesTheKeypadWhileABoxIsOpen)
     }
 }
 
+// A box asked for by a command while the keypad is minimized opens beside
+// the keypad on the screen, never alone.
+TEST_F(OneBox, ABoxOpensWithItsKeypadOnTheScreen)
+{
+    for (Box box : {ABOUT, SETTINGS}) {
+        SCOPED_TRACE(BOX_NAMES[box]);
+        makeKeypad(SW_SHOWMINNOACTIVE);
+        ASSERT_TRUE(IsIconic(keypad));
+        bool iconic = true, shown = false;
+        DialogWatcher watcher([&](HWND dialog) {
+            iconic = IsIconic(keypad) != FALSE;
+            shown = IsWindowVisible(keypad) != FALSE;
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        showBox(box);
+        EXPECT_TRUE(watcher.sawDialog());
+        EXPECT_FALSE(iconic) << "the box opened for a minimized keypad";
+        EXPECT_TRUE(shown);
+        destroyKeypad();
+        deletePositionKey();
+    }
+}
+
 // A second box asked for while one is open opens nowhere, and the open one
 // is still worked by rests and the scan: About is closed by the scan, Settings
 // by a rest on Close. Afterwards the keys type by rest again, and the switch
