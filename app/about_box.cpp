@@ -108,10 +108,12 @@ INT_PTR showAboutBox(HWND owner)
 {
     // The box's modal loop dispatches further About commands (another program can post
     // them): a nested second box would re-enable the keypad when either one closes.
-    // Open means from the call on, before the box has a window.
     static bool open = false;
-    if (!mayOpenBox(owner) || open)
+    if (open) {
+        if (aboutBox)
+            SetForegroundWindow(aboutBox);
         return 0;
+    }
     open = true;
     // The application the box gives the front back to when it closes.
     refreshTargetWindow();

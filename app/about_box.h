@@ -7,9 +7,9 @@
 extern HWND aboutBox;
 
 INT_PTR CALLBACK aboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Opens the box, or brings the box already open, this or Settings, to the
-// front. Answers how it closed: IDOK, IDCANCEL, or IDC_ABOUT_SETTINGS when the
-// Settings box is to open in its place; 0 when it did not open.
+// Opens the box, or brings the one already open to the front. Answers how it
+// closed: IDOK, IDCANCEL, or IDC_ABOUT_SETTINGS when the Settings box is to
+// open in its place; 0 when it did not open.
 INT_PTR showAboutBox(HWND owner);
 // Lays OK and Settings out one under the other, at least as large as a key,
 // the box grown around them with room for the highlight's frame.

@@ -1,7 +1,5 @@
 #include "app/box_frame.h"
 
-#include "app/about_box.h"
-#include "app/settings_box.h"
 #include "input/keystroke.h"
 #include "input/typing_modes.h"
 #include "keys/key_table.h"
@@ -56,17 +54,4 @@ void closeBox(HWND box, INT_PTR result)
     if (GetForegroundWindow() == box && IsWindow(targetWindow))
         SetForegroundWindow(targetWindow);
     EndDialog(box, result);
-}
-
-HWND openBox() { return aboutBox ? aboutBox : settingsBox; }
-
-bool mayOpenBox(HWND keypad)
-{
-    if (HWND box = openBox()) {
-        SetForegroundWindow(box);
-        return false;
-    }
-    if (IsIconic(keypad))
-        ShowWindow(keypad, SW_SHOWNOACTIVATE); // the taskbar's restore would activate it
-    return true;
 }

@@ -16,12 +16,3 @@ int boxFrameRing(UINT scale);
 void paintBoxHighlight(HWND box, const RECT *rows, UINT rowCount, UINT scale);
 // Ends the modal box; the application in front before it takes the front again.
 void closeBox(HWND box, INT_PTR result);
-// The box now open, About or Settings, or nullptr.
-HWND openBox();
-// One box at a time, whatever asks for one (a key, a rest, the scan, a
-// command, an assistive program): false while a box is open, which comes to
-// the front instead, since a box opened inside another's modal loop would
-// give the keypad back to rests and the scan when it closes, under the other.
-// Otherwise true, with a minimized keypad first back on the screen: a box is
-// never shown without its keypad.
-bool mayOpenBox(HWND keypad);

@@ -2,7 +2,6 @@
 
 #include "app/about_box.h"
 #include "app/animation_clock.h"
-#include "app/box_frame.h"
 #include "app/colour_change.h"
 #include "app/idle_fade.h"
 #include "app/keypad_hotkey.h"
@@ -289,16 +288,29 @@ bool onKeypadSysCommand(HWND window, WPARAM command)
     if (item == SC_RESTORE)
         return onKeypadRestore(window);
     if (item == SETTINGSCMD_BOX) {
-        showSettingsBox(window);
+        if (mayOpenBox(window))
+            showSettingsBox(window);
         return true;
     }
     return applySettingChoice(window, item, true);
 }
 
+HWND openBox() { return aboutBox ? aboutBox : settingsBox; }
+
+bool mayOpenBox(HWND window)
+{
+    if (HWND box = openBox()) {
+        SetForegroundWindow(box);
+        return false;
+    }
+    onKeypadRestore(window);
+    return true;
+}
+
 void onKeypadAbout(HWND window)
 {
     // About leads on to Settings: one box at a time, About gone first.
-    if (showAboutBox(window) == IDC_ABOUT_SETTINGS)
+    if (mayOpenBox(window) && showAboutBox(window) == IDC_ABOUT_SETTINGS)
         showSettingsBox(window);
 }
 
@@ -308,7 +320,7 @@ void onKeypadSwitch(HWND window, WPARAM what, LPARAM key)
         return;
     // Of two switches, Space steps; the other switch, and a button press, pick.
     const bool steps = what == SWITCH_KEY && switchChoice == SWITCH_TWO && key == VK_SPACE;
-    if (!aboutBox && !settingsBox)
+    if (!openBox())
         onKeypadRestore(window); // back if minimized, and the scan starts again
     onSwitchPressed(steps, what == SWITCH_KEY ? PRESS_BY_SWITCH_KEY : PRESS_BY_SWITCH_BUTTON);
 }

@@ -470,8 +470,10 @@ INT_PTR CALLBACK settingsDlgProc(HWND box, UINT message, WPARAM wParam, LPARAM l
 
 void showSettingsBox(HWND keypad)
 {
-    if (!mayOpenBox(keypad))
+    if (settingsBox) {
+        SetForegroundWindow(settingsBox);
         return;
+    }
     refreshTargetWindow(); // the application the box gives the front back to
     DialogBoxParamW(appInstance, MAKEINTRESOURCEW(IDD_SETTINGS), keypad, settingsDlgProc, 0);
     // The controls are gone with the box: their font may go now.

@@ -9,7 +9,7 @@
 extern HWND settingsBox;
 
 INT_PTR CALLBACK settingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Opens the box over the keypad, or brings the box already open, this or About, to the front.
+// Opens the box over the keypad, or brings the one already open to the front.
 void showSettingsBox(HWND keypad);
 // A choice took effect (from the box, the window menu or a command): the open
 // box shows the current choices, at the keypad's current size.
