@@ -28,12 +28,24 @@ void releaseHotkey(HWND window)
     registered = false;
 }
 
-void onKeypadHotkey(HWND window)
+HotkeyAction hotkeyAction(bool hidden, bool boxOpen)
 {
-    if (IsIconic(window) || !IsWindowVisible(window)) {
+    if (hidden)
+        return HOTKEY_SHOWS;
+    return boxOpen ? HOTKEY_DOES_NOTHING : HOTKEY_MINIMIZES;
+}
+
+void onKeypadHotkey(HWND window, bool boxOpen)
+{
+    switch (hotkeyAction(IsIconic(window) || !IsWindowVisible(window), boxOpen)) {
+    case HOTKEY_SHOWS:
         ShowWindow(window, SW_SHOWNOACTIVATE);
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    } else {
+        break;
+    case HOTKEY_MINIMIZES:
         ShowWindow(window, SW_SHOWMINNOACTIVE);
+        break;
+    case HOTKEY_DOES_NOTHING:
+        break;
     }
 }

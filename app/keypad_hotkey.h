@@ -17,6 +17,10 @@ extern bool hotkeyInUse;  // wanted, but another program holds it
 // Registers the hotkey while it is chosen, and lets it go when not.
 void applyHotkeyChoice(HWND window);
 void releaseHotkey(HWND window);
-// Minimized or hidden, the keypad comes back above every other topmost window,
-// with the application in front left in front; shown, it is minimized.
-void onKeypadHotkey(HWND window);
+enum HotkeyAction { HOTKEY_SHOWS, HOTKEY_MINIMIZES, HOTKEY_DOES_NOTHING };
+// Minimized or hidden, the keypad comes back; shown, it is minimized, but not
+// while a box of its own is open, which would stay on the screen without it.
+HotkeyAction hotkeyAction(bool hidden, bool boxOpen);
+// What hotkeyAction says: the keypad back above every other topmost window,
+// with the application in front left in front, or minimized.
+void onKeypadHotkey(HWND window, bool boxOpen);

@@ -37,6 +37,14 @@ namespace {
 HWND foregroundAtMenu;
 constexpr UINT MENU_WATCH_MS = 100;
 
+// A press that the system answers with a beep (and, on Windows, a flash of
+// the box) on a window that a box keeps disabled.
+bool isButtonPress(UINT mouseMessage)
+{
+    return mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_RBUTTONDOWN ||
+           mouseMessage == WM_MBUTTONDOWN || mouseMessage == WM_XBUTTONDOWN;
+}
+
 void resizeKeepingCorner(HWND window)
 {
     const int width = toScreen(KEYPAD_WIDTH);
@@ -287,16 +295,29 @@ bool onKeypadSysCommand(HWND window, WPARAM command)
     if (item == SC_RESTORE)
         return onKeypadRestore(window);
     if (item == SETTINGSCMD_BOX) {
-        showSettingsBox(window);
+        if (mayOpenBox(window))
+            showSettingsBox(window);
         return true;
     }
     return applySettingChoice(window, item, true);
 }
 
+HWND openBox() { return aboutBox ? aboutBox : settingsBox; }
+
+bool mayOpenBox(HWND window)
+{
+    if (HWND box = openBox()) {
+        SetForegroundWindow(box);
+        return false;
+    }
+    onKeypadRestore(window);
+    return true;
+}
+
 void onKeypadAbout(HWND window)
 {
     // About leads on to Settings: one box at a time, About gone first.
-    if (showAboutBox(window) == IDC_ABOUT_SETTINGS)
+    if (mayOpenBox(window) && showAboutBox(window) == IDC_ABOUT_SETTINGS)
         showSettingsBox(window);
 }
 
@@ -306,7 +327,7 @@ void onKeypadSwitch(HWND window, WPARAM what, LPARAM key)
         return;
     // Of two switches, Space steps; the other switch, and a button press, pick.
     const bool steps = what == SWITCH_KEY && switchChoice == SWITCH_TWO && key == VK_SPACE;
-    if (!aboutBox && !settingsBox)
+    if (!openBox())
         onKeypadRestore(window); // back if minimized, and the scan starts again
     onSwitchPressed(steps, what == SWITCH_KEY ? PRESS_BY_SWITCH_KEY : PRESS_BY_SWITCH_BUTTON);
 }
@@ -452,6 +473,9 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         // Minimized: one tick to let go of the shown frame; restored: the whole frame.
         requestTicks();
         keepNoticeBeside(window);
+        // Minimized all the same while a box is open (a program's ShowWindow): back at once.
+        if (wParam == SIZE_MINIMIZED && openBox())
+            PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
         break;
     case WM_MOVE:
         keepNoticeBeside(window);
@@ -470,9 +494,13 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         }
         break;
     case WM_SETCURSOR:
-        // A press on the keypad while a box keeps it disabled: still the switch.
-        if (LOWORD(lParam) == static_cast<WORD>(HTERROR) && HIWORD(lParam) == WM_LBUTTONDOWN)
-            onKeypadSwitch(window, SWITCH_BUTTON, 0);
+        // A press on the keypad while a box keeps it disabled: still the switch,
+        // and no beep at each press for a user who presses the body as one.
+        if (LOWORD(lParam) == static_cast<WORD>(HTERROR) && isButtonPress(HIWORD(lParam))) {
+            if (HIWORD(lParam) == WM_LBUTTONDOWN)
+                onKeypadSwitch(window, SWITCH_BUTTON, 0);
+            return TRUE;
+        }
         break;
     case WM_NCRBUTTONDOWN:
         if (wParam == HTCAPTION)
@@ -495,7 +523,7 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         break;
     case WM_HOTKEY:
         if (wParam == KEYPAD_HOTKEY_ID) {
-            onKeypadHotkey(window);
+            onKeypadHotkey(window, openBox() != nullptr);
             return 0;
         }
         break;

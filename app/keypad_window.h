@@ -41,6 +41,15 @@ bool onKeypadRestore(HWND window);
 // chosen item is posted as the WM_SYSCOMMAND it is.
 void showWindowMenu(HWND window, LPARAM screenPoint);
 
+// The box now open, About or Settings, or nullptr.
+HWND openBox();
+// One box at a time, whatever asks for one (a key, a rest, the scan, a
+// command, an assistive program): false while a box is open, which comes to
+// the front instead, since a box opened inside another's modal loop would
+// give the keypad back to rests and the scan when it closes, under the other.
+// Otherwise true, with a minimized keypad first back on the screen: a box is
+// never shown without its keypad.
+bool mayOpenBox(HWND window);
 // The About key: the box, and the Settings box after it when asked for there.
 void onKeypadAbout(HWND window);
 // The switch while scanning (what and key as KEYPADMSG_SWITCH carries them):

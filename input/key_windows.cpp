@@ -44,7 +44,9 @@ void dispatchKey(UINT code)
         PostMessageW(keypadWindow, WM_COMMAND, MAINCMD_EXIT, 0);
         break;
     case KEYCMD_MINIMIZE:
-        CloseWindow(keypadWindow);
+        // The system's minimize, as the taskbar's: not CloseWindow, which minimizes
+        // a keypad that its open box keeps disabled, the box left on the screen.
+        SendMessageW(keypadWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         break;
     default:
         sendKeystroke(code);

@@ -275,22 +275,6 @@ TEST_F(AboutBoxOverKeypad, TheClockKeepsTickingWhileTheBoxIsOpen)
     typingMode = TYPING_CLICK;
 }
 
-BOOL CALLBACK collectDialog(HWND window, LPARAM found)
-{
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window))
-        reinterpret_cast<std::vector<HWND> *>(found)->push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> threadDialogs()
-{
-    std::vector<HWND> dialogs;
-    EnumThreadWindows(GetCurrentThreadId(), collectDialog, reinterpret_cast<LPARAM>(&dialogs));
-    return dialogs;
-}
-
 // Two posted About commands, the second while the box is open behind another
 // window: still one box, and that one in front.
 TEST_F(AboutBoxOverKeypad, ASecondAboutCommandBringsTheOpenBoxToTheFront)

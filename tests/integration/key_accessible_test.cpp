@@ -122,22 +122,6 @@ HWND makeTargetWindow()
                            nullptr);
 }
 
-std::vector<HWND> threadDialogs()
-{
-    std::vector<HWND> dialogs;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM found) {
-            wchar_t name[16] = {};
-            GetClassNameW(window, name, 16);
-            if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window))
-                reinterpret_cast<std::vector<HWND> *>(found)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&dialogs));
-    return dialogs;
-}
-
 class KeyAccessibility : public KeypadTest {
   protected:
     void SetUp() override

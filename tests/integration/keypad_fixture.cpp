@@ -259,7 +259,9 @@ std::vector<BYTE> maskedPosition(INT32 left, INT32 top)
             BYTE(t), BYTE(t >> 8), BYTE(t >> 16), BYTE(t >> 24)};
 }
 
-bool reportsHotTracked(HWND window)
+namespace {
+
+IAccessible *accessibleObjectOf(HWND window)
 {
     // Spelled out: MinGW-w64's import libraries give IID_IAccessible wrong data.
     const IID accessible = {
@@ -267,17 +269,42 @@ bool reportsHotTracked(HWND window)
     IAccessible *object = nullptr;
     if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, accessible,
                                           reinterpret_cast<void **>(&object))))
-        return false;
+        return nullptr;
+    return object;
+}
+
+VARIANT itself()
+{
     VARIANT self;
     VariantInit(&self);
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
+    return self;
+}
+
+} // namespace
+
+bool reportsHotTracked(HWND window)
+{
+    IAccessible *object = accessibleObjectOf(window);
+    if (!object)
+        return false;
     VARIANT state;
     VariantInit(&state);
-    const bool hot = SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4 &&
+    const bool hot = SUCCEEDED(object->get_accState(itself(), &state)) && state.vt == VT_I4 &&
                      (state.lVal & STATE_SYSTEM_HOTTRACKED);
     object->Release();
     return hot;
+}
+
+bool doDefaultAction(HWND window)
+{
+    IAccessible *object = accessibleObjectOf(window);
+    if (!object)
+        return false;
+    const bool done = object->accDoDefaultAction(itself()) == S_OK;
+    object->Release();
+    return done;
 }
 
 HWND findThreadDialog()
@@ -285,6 +312,22 @@ HWND findThreadDialog()
     HWND found = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), findDialog, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+std::vector<HWND> threadDialogs()
+{
+    std::vector<HWND> dialogs;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window))
+                reinterpret_cast<std::vector<HWND> *>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&dialogs));
+    return dialogs;
 }
 
 DialogWatcher::DialogWatcher(std::function<bool(HWND)> onDialog, DWORD timeoutMs)

@@ -71,10 +71,15 @@ class DialogWatcher {
 };
 
 HWND findThreadDialog();
+// Every visible dialog of this thread: more than one is a box opened inside another.
+std::vector<HWND> threadDialogs();
 
 // Whether the window's accessible object says it is hot-tracked, as the scan's
 // highlight makes keys and a box's buttons say (the thread must be in a COM apartment).
 bool reportsHotTracked(HWND window);
+// The window's default action, as a screen reader or switch program runs it
+// through its accessible object; true when the object said it was done.
+bool doDefaultAction(HWND window);
 
 // The end-to-end tests' key recorder as another program: a top-level window of
 // a process of its own that logs every key it receives. Ended with the object.
