@@ -7,6 +7,7 @@ UINT fadeChoice;
 namespace {
 
 bool faded;
+bool menuShown;
 
 bool pointerOverKeypad(HWND window)
 {
@@ -17,11 +18,10 @@ bool pointerOverKeypad(HWND window)
     return under == window || IsChild(window, under);
 }
 
-// Typing by rest or scan, a box open over it, or the user still on it: it stays.
 bool mayFade(HWND window)
 {
-    return fadeChoice && typingMode == TYPING_CLICK && IsWindowEnabled(window) &&
-           !IsIconic(window) && !pointerOverKeypad(window);
+    return fadeMayWait(fadeChoice != 0, typingMode, IsWindowEnabled(window) != FALSE,
+                       IsIconic(window) != FALSE, menuShown);
 }
 
 void setAlpha(HWND window, BYTE alpha)
@@ -31,6 +31,12 @@ void setAlpha(HWND window, BYTE alpha)
 }
 
 } // namespace
+
+bool fadeMayWait(bool chosen, UINT mode, bool enabled, bool iconic, bool menuOpen)
+{
+    // Typing by rest or scan, a box open over it, or its menu open: it stays.
+    return chosen && mode == TYPING_CLICK && enabled && !iconic && !menuOpen;
+}
 
 void applyFadeChoice(HWND window)
 {
@@ -55,7 +61,9 @@ void keypadInUse(HWND window)
         return;
     if (faded)
         setAlpha(window, 255);
-    // Started again at each use: the wait counts from the last one.
+    // Started again at each use: the wait counts from the last one. Where the
+    // pointer is, is looked at only once the wait is over: asked here, from
+    // the hit tests that call this, it would hit-test the keypad again.
     if (mayFade(window))
         SetTimer(window, FADE_TIMER_ID, FADE_AFTER_MS, nullptr);
     else
@@ -64,9 +72,19 @@ void keypadInUse(HWND window)
 
 void onFadeTimer(HWND window)
 {
+    // The user still on it stays, until the pointer's leave starts the wait
+    // again. Asked first: the hit test that asking sends starts the wait anew.
+    const bool fades = mayFade(window) && !pointerOverKeypad(window);
     KillTimer(window, FADE_TIMER_ID);
-    if (mayFade(window))
+    if (fades)
         setAlpha(window, FADED_ALPHA);
 }
 
 bool keypadFaded() { return faded; }
+
+void keypadMenuOpen(HWND window, bool open)
+{
+    // Moving onto the menu leaves the keypad: the wait waits for the menu instead.
+    menuShown = open;
+    keypadInUse(window);
+}

@@ -136,7 +136,6 @@ LRESULT onKeypadHitTest(HWND window, WPARAM wParam, LPARAM lParam)
     LRESULT hit = DefWindowProcW(window, WM_NCHITTEST, wParam, lParam);
     if (hit != HTCLIENT)
         return hit;
-    watchPointerLeave(window, TME_LEAVE | TME_NONCLIENT); // the body is a caption
     requestTicks();
     hoverMode = nextHoverMode(HOVER_ON_BODY_HIT, hoverMode, effectsEnabled);
     if (hoveredKey != NO_KEY)
@@ -480,6 +479,12 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_MOVE:
         keepNoticeBeside(window);
         break;
+    case WM_NCMOUSEMOVE:
+        // The body is a caption. Not in the hit test: Wine's TrackMouseEvent
+        // hit-tests the window again.
+        if (wParam == HTCAPTION)
+            watchPointerLeave(window, TME_LEAVE | TME_NONCLIENT);
+        break;
     case WM_NCMOUSELEAVE:
         pointerLeft(window);
         return 0;
@@ -526,6 +531,10 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             onKeypadHotkey(window, openBox() != nullptr);
             return 0;
         }
+        break;
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+        keypadMenuOpen(window, message == WM_ENTERMENULOOP);
         break;
     case WM_ENTERSIZEMOVE:
     case WM_EXITSIZEMOVE:

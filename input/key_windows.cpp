@@ -101,7 +101,6 @@ void pointerLeft(HWND window)
 
 void onKeyHitTest(UINT index)
 {
-    watchPointerLeave(keyTable[index].window, TME_LEAVE);
     requestTicks();
     onPointerOverKey(index);
     hoveredKey = index;
@@ -207,6 +206,10 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_NCHITTEST:
         onKeyHitTest(keyIndexFromWindow(window));
+        break;
+    case WM_MOUSEMOVE:
+        // Not in the hit test: Wine's TrackMouseEvent hit-tests the window again.
+        watchPointerLeave(window, TME_LEAVE);
         break;
     case WM_MOUSELEAVE:
         pointerLeft(window);

@@ -8,13 +8,15 @@ import subprocess
 import unittest
 
 from harness import (BUILDS, POINTER_AWAY, SC_MINIMIZE, TITLES, VK, WM_SYSCOMMAND, KeypadTestCase,
-                     give_x_focus, move_pointer, press_keyboard_key, wait_until, x_window)
+                     click, give_x_focus, let_clock_run, move_pointer, press_keyboard_key,
+                     wait_until, x_window)
 
 FADE = 0x0600
 SETTINGS = 0x0500
 MOD_SHIFT, MOD_WIN = 0x0004, 0x0008
 VK_K = 0x4B
 FULL_OPACITY = 0xFFFFFFFF
+FADE_AFTER = 1.5  # s with the pointer away
 
 
 def opacity(x_window_id):
@@ -48,6 +50,52 @@ class AtHandTest(KeypadTestCase):
                 keypad.click_key("7")
                 self.assertEqual(recorder.wait_for_keys(1, "a click on the faded 7"), [VK["7"]])
                 self.assertForeground(recorder.hwnd)
+
+    def start_fading(self, build):
+        """A session with fade chosen: the recorder, the keypad and its X window."""
+        recorder, keypad = self.start_session(build)
+        self.probe.send(keypad.hwnd, WM_SYSCOMMAND, FADE)
+        return recorder, keypad, x_window(TITLES[build])
+
+    def test_a_click_right_after_the_return_from_fading_types(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad, window = self.start_fading(build)
+                for number in range(1, 6):
+                    move_pointer(*POINTER_AWAY)
+                    wait_until(lambda: opacity(window) < FULL_OPACITY // 2,
+                               f"the keypad faded before click {number}")
+                    move_pointer(*keypad.body_point())
+                    wait_until(lambda: opacity(window) == FULL_OPACITY,
+                               f"the keypad opaque again before click {number}")
+                    # No pause: the user clicks as soon as it is back.
+                    keypad.click_key("7")
+                    self.assertEqual(recorder.wait_for_keys(number, f"click {number} on 7"),
+                                     [VK["7"]] * number)
+                self.assertForeground(recorder.hwnd)
+
+    def test_it_never_fades_under_its_own_menu(self):
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad, window = self.start_fading(build)
+                click(*keypad.body_point(), button=3)
+                menu = wait_until(lambda: self.probe.find("#32768"), "the window menu")
+                wait_until(lambda: self.probe.info(menu).get("visible"), "the menu shown")
+                # Onto the menu, low down and off the keypad.
+                shape, bounds = self.probe.info(menu), keypad.info()
+                onto = ((shape["left"] + shape["right"]) // 2, shape["bottom"] - 5)
+                self.assertGreater(onto[1], bounds["bottom"], "the menu ends on the keypad")
+                move_pointer(*onto)
+                let_clock_run(2 * FADE_AFTER, "the menu open longer than the fade's wait")
+                self.assertTrue(self.probe.info(menu).get("visible"), "the menu closed")
+                self.assertEqual(opacity(window), FULL_OPACITY, "faded under its own menu")
+                # A click elsewhere closes the menu and leaves the pointer away.
+                target = self.probe.info(recorder.hwnd)
+                click((target["left"] + target["right"]) // 2,
+                      (target["top"] + target["bottom"]) // 2)
+                wait_until(lambda: not self.probe.info(menu).get("visible"), "the menu closed")
+                wait_until(lambda: opacity(window) < FULL_OPACITY // 2,
+                           "the keypad faded after its menu closed")
 
     def test_the_hotkey_shows_and_hides_the_keypad(self):
         for build in BUILDS:

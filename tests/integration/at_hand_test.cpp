@@ -10,10 +10,12 @@
 #include "app/animation_clock.h"
 #include "app/idle_fade.h"
 #include "app/keypad_hotkey.h"
+#include "app/keypad_window.h"
 #include "app/settings.h"
 #include "app/start_with_windows.h"
 #include "input/typing_modes.h"
 #include "keys/build_settings.h"
+#include "keys/key_table.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -103,6 +105,151 @@ TEST_F(AtHand, AnIdleKeypadFadesAndThePointerBringsItBack)
 
     choose(FADECMD);
     EXPECT_FALSE(layered()) << "still layered with fading turned off";
+}
+
+// How deep WM_NCHITTEST nests on this thread: the hooks see every message sent
+// to its windows, the hit tests that the system sends for the pointer included.
+class HitTestDepth {
+  public:
+    HitTestDepth()
+        : calls(SetWindowsHookExW(WH_CALLWNDPROC, onCall, nullptr, GetCurrentThreadId())),
+          returns(SetWindowsHookExW(WH_CALLWNDPROCRET, onReturn, nullptr, GetCurrentThreadId()))
+    {
+        depth = deepest = 0;
+    }
+    ~HitTestDepth()
+    {
+        UnhookWindowsHookEx(calls);
+        UnhookWindowsHookEx(returns);
+    }
+    HitTestDepth(const HitTestDepth &) = delete;
+    HitTestDepth &operator=(const HitTestDepth &) = delete;
+
+    bool hooked() const { return calls && returns; }
+    static UINT deepest;
+
+  private:
+    static LRESULT CALLBACK onCall(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HC_ACTION &&
+            reinterpret_cast<const CWPSTRUCT *>(lParam)->message == WM_NCHITTEST) {
+            ++depth;
+            deepest = depth > deepest ? depth : deepest;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static LRESULT CALLBACK onReturn(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HC_ACTION &&
+            reinterpret_cast<const CWPRETSTRUCT *>(lParam)->message == WM_NCHITTEST && depth)
+            --depth;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static UINT depth;
+    HHOOK calls;
+    HHOOK returns;
+};
+
+UINT HitTestDepth::deepest;
+UINT HitTestDepth::depth;
+
+// A hit test of the body or of a key, faded or not, leads to no other hit
+// test: the pointer's return and the press that follows are each one.
+TEST_F(AtHand, NoHitTestLeadsToAnother)
+{
+    makeKeypad();
+    restoreKeypad();
+    choose(FADECMD);
+    HitTestDepth hitTests;
+    ASSERT_TRUE(hitTests.hooked());
+    const struct {
+        const char *what;
+        POINT at; // in the client area at 1x
+        HWND window;
+    } places[] = {
+        {"the body", {62, 77}, keypad},
+        {"the key 7", {keyTable[4].x + 15, keyTable[4].y + 15}, keyTable[4].window},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.what);
+        for (const bool faded : {true, false}) {
+            SCOPED_TRACE(faded ? "faded" : "opaque");
+            SetCursorPos(1200, 1000);
+            pumpUntil([] { return false; }, 200); // the leave of the last place
+            if (faded) {
+                ASSERT_TRUE(fadesWithin(5000));
+            }
+            const POINT at = screenPoint(place.at.x, place.at.y);
+            HitTestDepth::deepest = 0;
+            // The pointer comes, as the system tells of it...
+            SetCursorPos(at.x, at.y);
+            ASSERT_TRUE(pumpUntil([] { return HitTestDepth::deepest > 0; }))
+                << "no hit test for the pointer";
+            EXPECT_EQ(alpha(), 255) << "not back under the pointer";
+            pumpUntil([] { return false; }, 200); // and what its leaves and moves lead to
+            EXPECT_EQ(HitTestDepth::deepest, 1u) << "the pointer's own hit tests nested";
+            // ...and a hit test of its own, as the press's is.
+            HitTestDepth::deepest = 0;
+            SendMessageW(place.window, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+            EXPECT_EQ(HitTestDepth::deepest, 1u) << "a hit test led to another";
+        }
+    }
+}
+
+// What the menu's test sees from inside the menu's loop: the pointer is put
+// on the menu, off the keypad, and the keypad's alpha read on every timer.
+struct MenuWatch {
+    HWND keypad;
+    bool shown;    // the menu showed, and the pointer went onto it
+    bool faded;    // the keypad faded while the menu was open
+    DWORD closeAt; // when the test closes the menu
+} menuWatch;
+
+void CALLBACK watchMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    RECT rect;
+    if (!menuWatch.shown && menu && IsWindowVisible(menu) && GetWindowRect(menu, &rect)) {
+        // Low on the menu, below the keypad, as a user goes to the last items.
+        SetCursorPos((rect.left + rect.right) / 2, rect.bottom - 5);
+        menuWatch.shown = true;
+    }
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    if (GetLayeredWindowAttributes(menuWatch.keypad, nullptr, &alpha, &flags) &&
+        (flags & LWA_ALPHA) && alpha != 255)
+        menuWatch.faded = true;
+    if (static_cast<LONG>(GetTickCount() - menuWatch.closeAt) > 0)
+        EndMenu();
+}
+
+// Moving onto its own window menu is no leaving of the keypad: it does not
+// fade under the menu, however long the menu stays open, and the wait starts
+// afresh once the menu closes.
+TEST_F(AtHand, ItNeverFadesUnderItsOwnMenu)
+{
+    makeKeypad();
+    restoreKeypad();
+    choose(FADECMD);
+    const POINT body = screenPoint(62, 77);
+    SetCursorPos(body.x, body.y);
+    ASSERT_TRUE(opaqueWithin(1000));
+    menuWatch = {keypad, false, false, GetTickCount() + 2 * FADE_AFTER_MS};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, watchMenu);
+    showWindowMenu(keypad, MAKELPARAM(body.x, body.y));
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(menuWatch.shown) << "the menu never showed";
+    POINT pointer = {};
+    GetCursorPos(&pointer);
+    RECT rect = {};
+    GetWindowRect(keypad, &rect);
+    EXPECT_FALSE(PtInRect(&rect, pointer)) << "the pointer stayed on the keypad";
+    EXPECT_FALSE(menuWatch.faded) << "faded under its own menu";
+    EXPECT_EQ(alpha(), 255);
+    // The wait starts when the menu closes, not before: half of it goes by
+    // with the keypad still there, and then it fades.
+    EXPECT_FALSE(fadesWithin(FADE_AFTER_MS / 2)) << "the wait ran on under the menu";
+    EXPECT_TRUE(fadesWithin(5000)) << "no fade after the menu closed";
 }
 
 // Typing by rest or scan keeps the eyes on the keypad: it comes back at once,

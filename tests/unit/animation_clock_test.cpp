@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/animation_clock.h"
+#include "app/idle_fade.h"
+#include "keys/typing_choices.h"
 #include "render/background_effects.h"
 #include "render/hover_mode.h"
 #include "render/key_face.h"
@@ -146,6 +148,32 @@ TEST(ClockKeepsTicking, OnlyWhileSomethingMovesOrIsWaitedFor)
         SCOPED_TRACE(testing::Message() << "effects " << row.effects << ", minimized "
                                         << row.iconic << ", typing waits " << row.typingWaits);
         EXPECT_EQ(clockKeepsTicking(row.effects, row.iconic, row.typingWaits), row.ticks);
+    }
+}
+
+// The fade waits only while chosen and typing by clicking, with no box over
+// the keypad, the keypad on the screen and its own menu closed.
+TEST(FadeMayWait, OnlyWhileNothingKeepsTheKeypadInUse)
+{
+    const struct Row {
+        const char *name;
+        bool chosen;
+        UINT mode;
+        bool enabled, iconic, menuOpen, waits;
+    } rows[] = {
+        {"chosen, clicking, idle", true, TYPING_CLICK, true, false, false, true},
+        {"not chosen", false, TYPING_CLICK, true, false, false, false},
+        {"typing by rest", true, TYPING_REST, true, false, false, false},
+        {"scanning", true, TYPING_SCAN, true, false, false, false},
+        {"a box open over it", true, TYPING_CLICK, false, false, false, false},
+        {"minimized", true, TYPING_CLICK, true, true, false, false},
+        {"its menu open", true, TYPING_CLICK, true, false, true, false},
+        {"its menu open, not chosen", false, TYPING_CLICK, true, false, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(fadeMayWait(row.chosen, row.mode, row.enabled, row.iconic, row.menuOpen),
+                  row.waits);
     }
 }
 
