@@ -16,7 +16,8 @@ import unittest
 
 from harness import (BIN_DIR, BUILDS, KEY, VK, WM_SYSCOMMAND, HighlightWatch, KeypadTestCase,
                      click, give_x_focus, let_clock_run, move_pointer, parse_fields,
-                     press_keyboard_key, row_of, wait_until, wine_environment)
+                     press_button, press_keyboard_key, release_button, row_of, wait_until,
+                     wine_environment)
 
 NOTICE_CLASS = "OrvixNoticeClass"
 NOTICE_SECONDS = 10
@@ -146,6 +147,21 @@ class AdministratorTest(KeypadTestCase):
         self.assertForeground(recorder.hwnd, "the click on the notice took the foreground")
         self.assertEqual(recorder.wait_for_keys(2, "the clicks"), [VK["7"], VK["8"]])
 
+    def test_a_held_key_is_said_once_not_at_each_repeat(self):
+        recorder, keypad = self.start_blocked_session("plain")
+        alerts = AlertWatch(keypad, self._on_cleanup).started()
+        press_button(*keypad.key_center("7"))
+        try:
+            recorder.wait_for_keys(4, "a held 7 and its repeats")
+        finally:
+            release_button(*keypad.key_center("7"))
+        notice = self.shown_notice(keypad, "the held 7")
+        heard = alerts.heard(1, "the held 7")
+        let_clock_run(1.0, "an alert of each repeat would be heard by now")
+        alerts._take()
+        self.assertEqual(len(alerts.alerts), 1, f"one alert for one held key: {heard}")
+        self.assertEqual(self.notices(keypad), [notice])
+
     def click_away(self, keypad, notice):
         info = self.probe.info(notice)
         click((info["left"] + info["right"]) // 2, (info["top"] + info["bottom"]) // 2)
@@ -198,6 +214,10 @@ class AdministratorTest(KeypadTestCase):
         self.assertBesideTheKeypad(keypad, notice)
         large = self.probe.info(notice)
         self.assertGreater(large["right"] - large["left"], small["right"] - small["left"])
+        # Its words grow with the keys: as many lines as at 1x, each twice as tall,
+        # not the 1x text on one long thin line.
+        self.assertGreaterEqual(large["bottom"] - large["top"],
+                                1.8 * (small["bottom"] - small["top"]))
 
 
 if __name__ == "__main__":
