@@ -173,21 +173,29 @@ class AdministratorTest(KeypadTestCase):
         keypad.move_to_key("7")
         notice = self.shown_notice(keypad, "a rest on 7")
         recorder.wait_for_keys(1, "the rest on 7")
+        # Resting goes on while it is up: it is not a box.
+        move_pointer(*keypad.body_point())
+        keypad.move_to_key("8")
+        recorder.wait_for_keys(2, "a rest on 8 with the notice up")
+        self.assertEqual(self.shown_notice(keypad, "a rest on 8"), notice)
         move_pointer(*keypad.body_point())
         self.click_away(keypad, notice)
         watch = HighlightWatch(keypad, self._on_cleanup).started()
         for command in (SCAN_STEP_1_5_S, SCAN_WITH_A_SWITCH):
             self.probe.send(keypad.hwnd, WM_SYSCOMMAND, command)
         give_x_focus(recorder.title)
-        for count, name in enumerate(("8", "9"), start=2):
+        shown = []
+        for count, name in enumerate(("9", "4"), start=3):
             watch.wait_for(row_of(name), f"the row of {name}", fresh=True)
             press_keyboard_key("space")
             watch.wait_for(frozenset({KEY[name]}), name, fresh=True)
             press_keyboard_key("space")
             recorder.wait_for_keys(count, f"the switch on {name}")
             # Shown beside the keypad, the scan goes on under it to the next pick.
-            self.click_away(keypad, self.shown_notice(keypad, f"a scan's pick of {name}"))
-        self.assertEqual(recorder.keys_down(), [VK["7"], VK["8"], VK["9"]])
+            shown.append(self.shown_notice(keypad, f"a scan's pick of {name}"))
+        self.assertEqual(shown[0], shown[1], "the scan's second pick renewed the one notice")
+        self.click_away(keypad, shown[1])
+        self.assertEqual(recorder.keys_down(), [VK["7"], VK["8"], VK["9"], VK["4"]])
 
     def test_a_key_that_reaches_a_limited_program_says_nothing_and_ends_the_notice(self):
         limited = self.start_recorder("Recorder L", rect=(850, 500, 300, 200), limited=True)
