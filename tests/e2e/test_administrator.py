@@ -143,9 +143,13 @@ class AdministratorTest(KeypadTestCase):
         let_clock_run(NOTICE_SECONDS + 2 - (renewed_at - shown_at),
                       "past the first notice's time")
         self.assertEqual(self.notices(keypad), [first], "the renewed notice went with the first")
-        self.click_away(keypad, first)
+        # A renewal starts its time again: it still goes by itself, for whoever cannot click.
+        self.wait_for_no_notice(keypad, "once the renewed time is up",
+                                NOTICE_SECONDS + 2 - (time.monotonic() - renewed_at))
+        keypad.click_key("9")
+        self.click_away(keypad, self.shown_notice(keypad, "a click on 9"))
         self.assertForeground(recorder.hwnd, "the click on the notice took the foreground")
-        self.assertEqual(recorder.wait_for_keys(2, "the clicks"), [VK["7"], VK["8"]])
+        self.assertEqual(recorder.wait_for_keys(3, "the clicks"), [VK["7"], VK["8"], VK["9"]])
 
     def test_a_held_key_is_said_once_not_at_each_repeat(self):
         recorder, keypad = self.start_blocked_session("plain")
