@@ -79,11 +79,11 @@ HFONT makeNoticeFont(UINT dpi)
     return CreateFontIndirectW(&metrics.lfStatusFont);
 }
 
-// The DPI of the keypad that owns the notice.
+// The DPI the notice is drawn at, for the keypad that owns it.
 UINT keypadDpiOf(HWND notice)
 {
     HWND owner = GetWindow(notice, GW_OWNER);
-    return windowDpi(owner ? owner : notice);
+    return noticeDpi(windowDpi(owner ? owner : notice), screenScale);
 }
 
 int borderAt(UINT dpi) { return std::max(1, atDpi(1, dpi)); }
@@ -99,7 +99,7 @@ RECT workAreaOf(HWND window)
 // The notice's size for its text, at the keypad's DPI and no wider than the keypad.
 void layOut(HWND keypad)
 {
-    const UINT dpi = windowDpi(keypad);
+    const UINT dpi = noticeDpi(windowDpi(keypad), screenScale);
     HFONT font = makeNoticeFont(dpi);
     if (font) {
         SendMessageW(keyNotice, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -151,6 +151,11 @@ void paintNotice(HWND window)
 }
 
 } // namespace
+
+UINT noticeDpi(UINT monitorDpi, UINT keypadScale)
+{
+    return std::max(monitorDpi, keypadScale * BASE_DPI);
+}
 
 POINT placeNoticeBeside(const RECT &keypad, const RECT &work, SIZE size, int gap)
 {

@@ -25,6 +25,10 @@ void closeKeyNotice();
 // The keypad moved or changed its size: the notice stays beside it, at its scale.
 void keepNoticeBeside(HWND keypad);
 
+// The DPI its text and margins are drawn at: the monitor's, or more where the
+// keypad was made larger, so its words grow with the keys they are read beside.
+UINT noticeDpi(UINT monitorDpi, UINT keypadScale);
+
 // Where a notice of this size stands beside a keypad: below it, above it, at
 // its right or its left, whichever the work area holds whole; else below it,
 // moved into the work area.

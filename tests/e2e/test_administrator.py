@@ -16,7 +16,8 @@ import unittest
 
 from harness import (BIN_DIR, BUILDS, KEY, VK, WM_SYSCOMMAND, HighlightWatch, KeypadTestCase,
                      click, give_x_focus, let_clock_run, move_pointer, parse_fields,
-                     press_keyboard_key, row_of, wait_until, wine_environment)
+                     press_button, press_keyboard_key, release_button, row_of, wait_until,
+                     wine_environment)
 
 NOTICE_CLASS = "OrvixNoticeClass"
 NOTICE_SECONDS = 10
@@ -142,9 +143,28 @@ class AdministratorTest(KeypadTestCase):
         let_clock_run(NOTICE_SECONDS + 2 - (renewed_at - shown_at),
                       "past the first notice's time")
         self.assertEqual(self.notices(keypad), [first], "the renewed notice went with the first")
-        self.click_away(keypad, first)
+        # A renewal starts its time again: it still goes by itself, for whoever cannot click.
+        self.wait_for_no_notice(keypad, "once the renewed time is up",
+                                NOTICE_SECONDS + 2 - (time.monotonic() - renewed_at))
+        keypad.click_key("9")
+        self.click_away(keypad, self.shown_notice(keypad, "a click on 9"))
         self.assertForeground(recorder.hwnd, "the click on the notice took the foreground")
-        self.assertEqual(recorder.wait_for_keys(2, "the clicks"), [VK["7"], VK["8"]])
+        self.assertEqual(recorder.wait_for_keys(3, "the clicks"), [VK["7"], VK["8"], VK["9"]])
+
+    def test_a_held_key_is_said_once_not_at_each_repeat(self):
+        recorder, keypad = self.start_blocked_session("plain")
+        alerts = AlertWatch(keypad, self._on_cleanup).started()
+        press_button(*keypad.key_center("7"))
+        try:
+            recorder.wait_for_keys(4, "a held 7 and its repeats")
+        finally:
+            release_button(*keypad.key_center("7"))
+        notice = self.shown_notice(keypad, "the held 7")
+        heard = alerts.heard(1, "the held 7")
+        let_clock_run(1.0, "an alert of each repeat would be heard by now")
+        alerts._take()
+        self.assertEqual(len(alerts.alerts), 1, f"one alert for one held key: {heard}")
+        self.assertEqual(self.notices(keypad), [notice])
 
     def click_away(self, keypad, notice):
         info = self.probe.info(notice)
@@ -157,21 +177,29 @@ class AdministratorTest(KeypadTestCase):
         keypad.move_to_key("7")
         notice = self.shown_notice(keypad, "a rest on 7")
         recorder.wait_for_keys(1, "the rest on 7")
+        # Resting goes on while it is up: it is not a box.
+        move_pointer(*keypad.body_point())
+        keypad.move_to_key("8")
+        recorder.wait_for_keys(2, "a rest on 8 with the notice up")
+        self.assertEqual(self.shown_notice(keypad, "a rest on 8"), notice)
         move_pointer(*keypad.body_point())
         self.click_away(keypad, notice)
         watch = HighlightWatch(keypad, self._on_cleanup).started()
         for command in (SCAN_STEP_1_5_S, SCAN_WITH_A_SWITCH):
             self.probe.send(keypad.hwnd, WM_SYSCOMMAND, command)
         give_x_focus(recorder.title)
-        for count, name in enumerate(("8", "9"), start=2):
+        shown = []
+        for count, name in enumerate(("9", "4"), start=3):
             watch.wait_for(row_of(name), f"the row of {name}", fresh=True)
             press_keyboard_key("space")
             watch.wait_for(frozenset({KEY[name]}), name, fresh=True)
             press_keyboard_key("space")
             recorder.wait_for_keys(count, f"the switch on {name}")
             # Shown beside the keypad, the scan goes on under it to the next pick.
-            self.click_away(keypad, self.shown_notice(keypad, f"a scan's pick of {name}"))
-        self.assertEqual(recorder.keys_down(), [VK["7"], VK["8"], VK["9"]])
+            shown.append(self.shown_notice(keypad, f"a scan's pick of {name}"))
+        self.assertEqual(shown[0], shown[1], "the scan's second pick renewed the one notice")
+        self.click_away(keypad, shown[1])
+        self.assertEqual(recorder.keys_down(), [VK["7"], VK["8"], VK["9"], VK["4"]])
 
     def test_a_key_that_reaches_a_limited_program_says_nothing_and_ends_the_notice(self):
         limited = self.start_recorder("Recorder L", rect=(850, 500, 300, 200), limited=True)
@@ -198,6 +226,10 @@ class AdministratorTest(KeypadTestCase):
         self.assertBesideTheKeypad(keypad, notice)
         large = self.probe.info(notice)
         self.assertGreater(large["right"] - large["left"], small["right"] - small["left"])
+        # Its words grow with the keys: as many lines as at 1x, each twice as tall,
+        # not the 1x text on one long thin line.
+        self.assertGreaterEqual(large["bottom"] - large["top"],
+                                1.8 * (small["bottom"] - small["top"]))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "tests/common/gdi_objects.h"
 
 #include "app/animation_clock.h"
+#include "app/key_notice.h"
 #include "app/keypad_window.h"
 #include "app/startup.h"
 #include "input/key_windows.h"
@@ -556,6 +557,35 @@ TEST_F(KeypadWindow, DestroyingTheKeypadFreesItsGdiObjects)
     EXPECT_EQ(BandMask, nullptr);
     for (const KeyEntry &key : keyTable)
         EXPECT_EQ(key.glyph, nullptr);
+    EXPECT_EQ(gdiObjectCount(), before);
+}
+
+// The notice shown, given other words, moved with the keypad and closed, again
+// and again: its fonts and its window go with it.
+TEST_F(KeypadWindow, TheNoticeLeavesNoFontOrWindowBehind)
+{
+    makeKeypad();
+    restoreKeypad();
+    // The first one loads what the system keeps (the font's face) for good.
+    showKeyNotice(keypad, NOTICE_REFUSED, nullptr);
+    closeKeyNotice();
+    pumpPending();
+    const DWORD before = gdiObjectCount();
+    ASSERT_GT(before, 0u) << "no way to count GDI objects";
+    HWND shown[4] = {};
+    for (HWND &notice : shown) {
+        showKeyNotice(keypad, NOTICE_REFUSED, nullptr);
+        showKeyNotice(keypad, NOTICE_ADMINISTRATOR, keypad); // new words: laid out again
+        notice = keyNotice;
+        ASSERT_NE(notice, nullptr);
+        SetWindowPos(keypad, nullptr, 140, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(keypad, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        pumpPending();
+        EXPECT_EQ(keyNotice, notice) << "one notice, moved with the keypad";
+        closeKeyNotice();
+        EXPECT_EQ(keyNotice, nullptr);
+        EXPECT_FALSE(IsWindow(notice));
+    }
     EXPECT_EQ(gdiObjectCount(), before);
 }
 

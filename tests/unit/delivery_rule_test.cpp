@@ -108,4 +108,23 @@ TEST(NoticePlace, BesideTheKeypadWhereTheWorkAreaHoldsItNeverOverItWhereThereIsR
     }
 }
 
+TEST(NoticeDpi, TheWordsGrowWithTheKeypadNeverBelowTheMonitors)
+{
+    const struct Row {
+        const char *name;
+        UINT monitor, scale, dpi;
+    } rows[] = {
+        {"1x on a 96 DPI monitor", 96, 1, 96},
+        {"made 2x on a 96 DPI monitor", 96, 2, 192},
+        {"made 3x on a 96 DPI monitor", 96, 3, 288},
+        {"2x by itself on a 192 DPI monitor", 192, 2, 192},
+        {"made 1x on a 192 DPI monitor: the monitor's", 192, 1, 192},
+        {"2x on a 144 DPI monitor", 144, 2, 192},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(noticeDpi(row.monitor, row.scale), row.dpi);
+    }
+}
+
 } // namespace
