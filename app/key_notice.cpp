@@ -16,8 +16,10 @@ namespace {
 constexpr int TITLE_SHOWN = 64; // characters of the program's title, the last an ellipsis
 constexpr int PADDING_X = 6;    // at 96 DPI
 constexpr int PADDING_Y = 4;
+constexpr int NARROWEST = 160; // the least width its text is wrapped at beside the keypad
 
 HFONT noticeFont;
+UINT noticeFontDpi; // the DPI noticeFont was made for
 wchar_t noticeText[512];
 
 int atDpi(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), BASE_DPI); }
@@ -27,8 +29,9 @@ void nameOf(HWND receiver, wchar_t (&name)[TITLE_SHOWN])
 {
     name[0] = 0;
     HWND top = GetAncestor(receiver, GA_ROOT);
-    const int length = GetWindowTextW(top ? top : receiver, name, TITLE_SHOWN);
-    if (length == TITLE_SHOWN - 1)
+    HWND titled = top ? top : receiver;
+    const int length = GetWindowTextW(titled, name, TITLE_SHOWN);
+    if (GetWindowTextLengthW(titled) > length)
         name[TITLE_SHOWN - 2] = L'\x2026';
     if (length > 0)
         return;
@@ -60,11 +63,15 @@ void composeText(KeyNotice notice, HWND receiver)
     wchar_t name[TITLE_SHOWN];
     nameOf(receiver, name);
     if (!name[0]) {
-        LoadStringW(appInstance, IDS_NOTICE_ADMINISTRATOR_UNNAMED, noticeText,
-                    ARRAYSIZE(noticeText));
+        LoadStringW(appInstance,
+                    notice == NOTICE_SWITCH_UNHEARD ? IDS_NOTICE_SWITCH_UNNAMED
+                                                    : IDS_NOTICE_ADMINISTRATOR_UNNAMED,
+                    noticeText, ARRAYSIZE(noticeText));
         return;
     }
-    LoadStringW(appInstance, IDS_NOTICE_ADMINISTRATOR, format, ARRAYSIZE(format));
+    LoadStringW(appInstance,
+                notice == NOTICE_SWITCH_UNHEARD ? IDS_NOTICE_SWITCH : IDS_NOTICE_ADMINISTRATOR,
+                format, ARRAYSIZE(format));
     // The title is at most TITLE_SHOWN characters: the text fits wsprintf's 1,024.
     wsprintfW(noticeText, format, name);
 }
@@ -96,30 +103,53 @@ RECT workAreaOf(HWND window)
     return info.rcWork;
 }
 
-// The notice's size for its text, at the keypad's DPI and no wider than the keypad.
-void layOut(HWND keypad)
+// The notice's size for its text wrapped at a width, at a DPI.
+SIZE sizeForText(UINT dpi, int width)
 {
-    const UINT dpi = noticeDpi(windowDpi(keypad), screenScale);
-    HFONT font = makeNoticeFont(dpi);
-    if (font) {
-        SendMessageW(keyNotice, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (noticeFont)
-            DeleteObject(noticeFont);
-        noticeFont = font;
-    }
     const int border = borderAt(dpi);
     const int padX = atDpi(PADDING_X, dpi) + border;
     const int padY = atDpi(PADDING_Y, dpi) + border;
-    RECT text = {0, 0, std::max(1, toScreen(KEYPAD_WIDTH) - 2 * padX), 0};
+    RECT text = {0, 0, std::max(1, width), 0};
     HDC dc = GetDC(keyNotice);
     HGDIOBJ old = SelectObject(dc, noticeFont ? noticeFont : GetStockObject(DEFAULT_GUI_FONT));
     DrawTextW(dc, noticeText, -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, old);
     ReleaseDC(keyNotice, dc);
-    const SIZE size = {text.right + 2 * padX, text.bottom + 2 * padY};
+    return {text.right + 2 * padX, text.bottom + 2 * padY};
+}
+
+// The notice's size for its text, at the keypad's DPI and no wider than the keypad.
+void layOut(HWND keypad)
+{
+    const UINT dpi = noticeDpi(windowDpi(keypad), screenScale);
+    // Made again only for a new DPI, not at each move of a dragged keypad.
+    if (!noticeFont || noticeFontDpi != dpi) {
+        if (HFONT font = makeNoticeFont(dpi)) {
+            if (noticeFont)
+                DeleteObject(noticeFont);
+            noticeFont = font;
+            noticeFontDpi = dpi;
+        }
+    }
+    const int padX = atDpi(PADDING_X, dpi) + borderAt(dpi);
+    const int gap = atDpi(PADDING_Y, dpi);
     RECT pad;
     GetWindowRect(keypad, &pad);
-    const POINT at = placeNoticeBeside(pad, workAreaOf(keypad), size, atDpi(PADDING_Y, dpi));
+    const RECT work = workAreaOf(keypad);
+    SIZE size = sizeForText(dpi, toScreen(KEYPAD_WIDTH) - 2 * padX);
+    POINT at;
+    if (!placeNoticeBeside(pad, work, size, gap, at)) {
+        // No side holds it at the keypad's width: narrower, where the keypad
+        // leaves the most room at a side, rather than over the keys.
+        const int room = std::max(pad.left - work.left, work.right - pad.right) - gap;
+        if (room >= atDpi(NARROWEST, dpi)) {
+            const SIZE narrow = sizeForText(dpi, room - 2 * padX);
+            if (placeNoticeBeside(pad, work, narrow, gap, at))
+                size = narrow;
+            else
+                placeNoticeBeside(pad, work, size, gap, at);
+        }
+    }
     SetWindowPos(keyNotice, HWND_TOPMOST, at.x, at.y, size.cx, size.cy,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(keyNotice, nullptr, FALSE);
@@ -157,7 +187,7 @@ UINT noticeDpi(UINT monitorDpi, UINT keypadScale)
     return std::max(monitorDpi, keypadScale * BASE_DPI);
 }
 
-POINT placeNoticeBeside(const RECT &keypad, const RECT &work, SIZE size, int gap)
+bool placeNoticeBeside(const RECT &keypad, const RECT &work, SIZE size, int gap, POINT &at)
 {
     const auto across = [&](LONG from, LONG low, LONG high, LONG length) {
         return std::max(low, std::min(from, high - length));
@@ -172,10 +202,13 @@ POINT placeNoticeBeside(const RECT &keypad, const RECT &work, SIZE size, int gap
     };
     for (const POINT &place : places) {
         if (place.x >= work.left && place.y >= work.top && place.x + size.cx <= work.right &&
-            place.y + size.cy <= work.bottom)
-            return place;
+            place.y + size.cy <= work.bottom) {
+            at = place;
+            return true;
+        }
     }
-    return {x, across(places[0].y, work.top, work.bottom, size.cy)};
+    at = {x, across(places[0].y, work.top, work.bottom, size.cy)};
+    return false;
 }
 
 void showKeyNotice(HWND keypad, KeyNotice notice, HWND receiver)
@@ -214,6 +247,7 @@ void closeKeyNotice()
     if (noticeFont)
         DeleteObject(noticeFont);
     noticeFont = nullptr;
+    noticeFontDpi = 0;
 }
 
 void onKeyNotice(KeyNotice notice, HWND receiver)
@@ -247,8 +281,17 @@ LRESULT CALLBACK noticeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+        SetCapture(window); // its release is the click's too, for no window beneath
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        if (GetCapture() == window)
+            ReleaseCapture();
+        closeKeyNotice(); // a click on it
+        return 0;
     case WM_TIMER:
-        closeKeyNotice(); // a click on it, or its time is up
+        closeKeyNotice(); // its time is up
         return 0;
     case WM_GETOBJECT:
         if (static_cast<LONG>(lParam) == OBJID_CLIENT)

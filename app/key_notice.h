@@ -30,6 +30,6 @@ void keepNoticeBeside(HWND keypad);
 UINT noticeDpi(UINT monitorDpi, UINT keypadScale);
 
 // Where a notice of this size stands beside a keypad: below it, above it, at
-// its right or its left, whichever the work area holds whole; else below it,
-// moved into the work area.
-POINT placeNoticeBeside(const RECT &keypad, const RECT &work, SIZE size, int gap);
+// its right or its left, whichever the work area holds whole (true); else
+// below it, moved into the work area (false: it may cover the keypad).
+bool placeNoticeBeside(const RECT &keypad, const RECT &work, SIZE size, int gap, POINT &at);

@@ -310,6 +310,7 @@ bool mayOpenBox(HWND window)
         return false;
     }
     onKeypadRestore(window);
+    closeKeyNotice(); // it could lie over the box's rows, where a rest would press nothing
     return true;
 }
 
@@ -458,6 +459,10 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         break;
     case KEYPADMSG_SWITCH:
         onKeypadSwitch(window, wParam, lParam);
+        return 0;
+    case KEYPADMSG_FOREGROUND:
+        if (typingMode == TYPING_SCAN)
+            lookAtForeground(reinterpret_cast<HWND>(lParam));
         return 0;
     case KEYPADMSG_SETTING:
         applySettingChoice(window, static_cast<UINT>(wParam), lParam != 0);

@@ -69,3 +69,15 @@ void reportKeystroke(KeyNotice notice, HWND receiver)
     if (noticeHandler)
         noticeHandler(notice, receiver);
 }
+
+void lookAtForeground(HWND window)
+{
+    DWORD process = 0;
+    // The keypad's own windows (a box, the notice) take the switch as they should.
+    if (!window || !GetWindowThreadProcessId(window, &process) ||
+        process == GetCurrentProcessId())
+        return;
+    reportKeystroke(
+        noticeForForeground(keysBlockedByPrivilege(keypadToken, windowProcessToken(window))),
+        window);
+}

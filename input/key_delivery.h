@@ -19,3 +19,7 @@ TokenFacts windowProcessToken(HWND window);
 using KeyNoticeHandler = void (*)(KeyNotice notice, HWND receiver);
 void setKeyNoticeHandler(KeyNoticeHandler handler);
 void reportKeystroke(KeyNotice notice, HWND receiver);
+
+// A window in front while scanning is looked at as a key's receiver would
+// be, and the handler told whether the switch's keys would go to it unheard.
+void lookAtForeground(HWND window);

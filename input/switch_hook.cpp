@@ -19,6 +19,7 @@ struct HookThread {
     DWORD keyboardDelayMs;
     SwitchTrack tracks[2]; // the step key, the pick key
     HHOOK hook;
+    HWND foreground; // in front at the last renewal
 };
 
 HANDLE hookThread;
@@ -163,6 +164,14 @@ DWORD WINAPI runHookThread(LPVOID parameter)
             if (static_cast<DWORD>(activeThreadId) != GetCurrentThreadId())
                 break; // left behind: its WM_QUIT never came
             renewHook(self);
+            // The hook hears no key meant for a program of higher rights: the
+            // keypad is told who is in front. Looked at here, where the thread
+            // wakes anyway, since Wine raises no event for a new foreground.
+            HWND front = GetForegroundWindow();
+            if (front != self.foreground) {
+                self.foreground = front;
+                PostMessageW(self.target, KEYPADMSG_FOREGROUND, 0, reinterpret_cast<LPARAM>(front));
+            }
         } else if (msg.hwnd == nullptr && msg.message == HOOKMSG_DROP) {
             UnhookWindowsHookEx(self.hook);
             self.hook = nullptr;

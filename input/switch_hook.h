@@ -14,6 +14,8 @@
 constexpr UINT KEYPADMSG_SWITCH = WM_APP + 0x20;
 constexpr WPARAM SWITCH_KEY = 1;
 constexpr WPARAM SWITCH_BUTTON = 2;
+// To the keypad window, at a renewal: another window is in front (lParam).
+constexpr UINT KEYPADMSG_FOREGROUND = WM_APP + 0x23;
 
 // How often the hook is put in afresh while scanning: Windows removes a hook
 // that answered late without a word, and this brings it back.

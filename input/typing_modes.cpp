@@ -1,6 +1,7 @@
 #include "input/typing_modes.h"
 
 #include "input/key_accessible.h"
+#include "input/key_delivery.h"
 #include "input/key_press.h"
 #include "input/switch_hook.h"
 #include "input/tick_request.h"
@@ -283,6 +284,8 @@ void applyTypingMode(HWND keypad)
     stopSwitchHook(); // the keys it takes may have changed
     if (typingMode == TYPING_SCAN)
         startSwitchHook(keypad, switchKeysOf(switchChoice));
+    if (typingMode == TYPING_SCAN)
+        lookAtForeground(GetForegroundWindow()); // the hook's thread tells of the next ones
     rest = restStart();
     startSurface(keypad);
 }

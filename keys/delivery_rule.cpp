@@ -13,3 +13,5 @@ KeyNotice noticeForKeystroke(bool blocked, UINT sent, UINT given)
         return NOTICE_ADMINISTRATOR;
     return sent < given ? NOTICE_REFUSED : NOTICE_NONE;
 }
+
+KeyNotice noticeForForeground(bool blocked) { return blocked ? NOTICE_SWITCH_UNHEARD : NOTICE_NONE; }

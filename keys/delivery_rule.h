@@ -22,8 +22,13 @@ enum KeyNotice : UINT {
     NOTICE_NONE = 0,          // the key reached a program that takes it
     NOTICE_ADMINISTRATOR = 1, // the program in front runs as administrator
     NOTICE_REFUSED = 2,       // Windows took fewer events than it was given
+    NOTICE_SWITCH_UNHEARD = 3, // the program in front runs as administrator: the switch's
+                               // keys go to it unheard while it is in front
 };
 
 // What a keystroke of `given` events, `sent` of them taken by SendInput, tells
 // the user: the named program first, as that is what the user can act on.
 KeyNotice noticeForKeystroke(bool blocked, UINT sent, UINT given);
+// What a new window in front tells a user who scans with a switch key: the
+// keyboard hook hears no key meant for a program it could not type into.
+KeyNotice noticeForForeground(bool blocked);

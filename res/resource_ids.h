@@ -10,6 +10,8 @@
 #define IDS_NOTICE_ADMINISTRATOR 300 // %s: the title of the program in front
 #define IDS_NOTICE_ADMINISTRATOR_UNNAMED 301
 #define IDS_NOTICE_REFUSED 302
+#define IDS_NOTICE_SWITCH 303 // %s: the title of the program in front
+#define IDS_NOTICE_SWITCH_UNNAMED 304
 
 // Icons
 #define IDI_APP 107

@@ -26,6 +26,7 @@ TYPE_BY_RESTING, SCAN_WITH_A_SWITCH, SCAN_STEP_1_5_S = 0x0060, 0x0070, 0x0230
 SIZE_2X = 0x0030
 # How soon after the key the notice is up: it is shown as the key is sent.
 PROMPTLY = 2.0
+SWITCH_HOOK_RENEWAL = 2.0
 
 
 class AlertWatch:
@@ -87,11 +88,11 @@ class AdministratorTest(KeypadTestCase):
         return [w for w in self.probe.owned(keypad.hwnd)
                 if self.probe.info(w).get("class") == NOTICE_CLASS]
 
-    def shown_notice(self, keypad, what):
+    def shown_notice(self, keypad, what, timeout=PROMPTLY):
         """The one notice, shown: notices never stack."""
         shown = wait_until(lambda: [w for w in self.notices(keypad)
                                     if self.probe.info(w).get("visible")],
-                           f"the notice after {what}", timeout=PROMPTLY)
+                           f"the notice after {what}", timeout=timeout)
         self.assertEqual(len(self.notices(keypad)), 1, "one notice at a time")
         return shown[0]
 
@@ -197,6 +198,10 @@ class AdministratorTest(KeypadTestCase):
             recorder.wait_for_keys(count, f"the switch on {name}")
             # Shown beside the keypad, the scan goes on under it to the next pick.
             shown.append(self.shown_notice(keypad, f"a scan's pick of {name}"))
+            # Up since the scan began, for the switch: now for the key.
+            wait_until(lambda: "cannot reach" in self.probe.text(shown[-1]),
+                       f"the notice saying the pick of {name} cannot reach the recorder",
+                       timeout=PROMPTLY)
         self.assertEqual(shown[0], shown[1], "the scan's second pick renewed the one notice")
         self.click_away(keypad, shown[1])
         self.assertEqual(recorder.keys_down(), [VK["7"], VK["8"], VK["9"], VK["4"]])
@@ -215,6 +220,25 @@ class AdministratorTest(KeypadTestCase):
         let_clock_run(0.5, "a notice would be up by now")
         self.assertEqual(self.notices(keypad), [])
         self.assertEqual(elevated.keys_down(), [VK["7"]])
+
+    def test_scanning_in_front_of_an_administrators_program_says_the_switch_goes_unheard(self):
+        # Windows' keyboard hook hears no key meant for a program of higher rights:
+        # while such a program is in front, the switch's keys go to it.
+        limited = self.start_recorder("Recorder L", rect=(850, 500, 300, 200), limited=True)
+        elevated, keypad = self.start_blocked_session("plain")
+        self.probe.send(keypad.hwnd, WM_SYSCOMMAND, SCAN_WITH_A_SWITCH)
+        notice = self.shown_notice(keypad, "scanning chosen with the elevated recorder in front")
+        text = self.probe.text(notice)
+        self.assertIn("\u201cRecorder A\u201d", text)
+        self.assertIn("cannot hear the switch", text)
+        # Seen when the hook is put in afresh, every 2 s.
+        limited.activate()
+        self.wait_for_no_notice(keypad, "with the limited recorder in front",
+                                SWITCH_HOOK_RENEWAL + PROMPTLY)
+        elevated.activate()
+        self.assertIn("cannot hear the switch",
+                      self.probe.text(self.shown_notice(keypad, "the elevated recorder in front",
+                                                        SWITCH_HOOK_RENEWAL + PROMPTLY)))
 
     def test_the_notice_follows_the_keypad_at_twice_its_size(self):
         recorder, keypad = self.start_blocked_session("plain")

@@ -67,6 +67,9 @@ TEST(DeliveryRule, TheNoticeNamesTheBlockedProgramFirstThenARefusalElseGoes)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(noticeForKeystroke(row.blocked, row.sent, 2), row.notice);
     }
+    // A scan's switch keys go unheard to a window that would not take the keypad's keys.
+    EXPECT_EQ(noticeForForeground(true), NOTICE_SWITCH_UNHEARD);
+    EXPECT_EQ(noticeForForeground(false), NOTICE_NONE);
 }
 
 bool overlaps(const RECT &a, const RECT &b)
@@ -84,17 +87,20 @@ TEST(NoticePlace, BesideTheKeypadWhereTheWorkAreaHoldsItNeverOverItWhereThereIsR
         const char *name;
         RECT keypad;
         POINT at;
+        bool beside;
     } rows[] = {
-        {"room below", {100, 100, 450, 345}, {100, 349}},
-        {"at the bottom: above", {100, 555, 450, 800}, {100, 491}},
-        {"at the right edge, below, moved in", {1100, 100, 1450, 345}, {980, 349}},
-        {"a tall keypad at the top: at its right", {0, 0, 700, 800}, {704, 0}},
-        {"a tall keypad at the right: at its left", {580, 0, 1280, 800}, {276, 0}},
-        {"no room anywhere: below, moved into the work area", {0, 0, 1280, 800}, {0, 740}},
+        {"room below", {100, 100, 450, 345}, {100, 349}, true},
+        {"at the bottom: above", {100, 555, 450, 800}, {100, 491}, true},
+        {"at the right edge, below, moved in", {1100, 100, 1450, 345}, {980, 349}, true},
+        {"a tall keypad at the top: at its right", {0, 0, 700, 800}, {704, 0}, true},
+        {"a tall keypad at the right: at its left", {580, 0, 1280, 800}, {276, 0}, true},
+        // The caller then tries a narrower notice beside it.
+        {"no room anywhere: below, moved into the work area", {0, 0, 1280, 800}, {0, 740}, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const POINT at = placeNoticeBeside(row.keypad, work, size, gap);
+        POINT at = {-1, -1};
+        EXPECT_EQ(placeNoticeBeside(row.keypad, work, size, gap, at), row.beside);
         EXPECT_EQ(at.x, row.at.x);
         EXPECT_EQ(at.y, row.at.y);
         const RECT notice = {at.x, at.y, at.x + size.cx, at.y + size.cy};
@@ -102,7 +108,7 @@ TEST(NoticePlace, BesideTheKeypadWhereTheWorkAreaHoldsItNeverOverItWhereThereIsR
         EXPECT_GE(notice.top, work.top);
         EXPECT_LE(notice.right, work.right);
         EXPECT_LE(notice.bottom, work.bottom);
-        if (lstrcmpA(row.name, "no room anywhere: below, moved into the work area") != 0) {
+        if (row.beside) {
             EXPECT_FALSE(overlaps(notice, row.keypad));
         }
     }
