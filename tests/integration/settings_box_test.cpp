@@ -101,64 +101,6 @@ RECT windowRect(HWND window)
     return rect;
 }
 
-RECT workAreaOf(HWND window)
-{
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
-    return info.rcWork;
-}
-
-bool lies(const RECT &inner, const RECT &outer)
-{
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-std::string textOfRect(const RECT &rect)
-{
-    return testing::PrintToString(rect.left) + ", " + testing::PrintToString(rect.top) + " to " +
-           testing::PrintToString(rect.right) + ", " + testing::PrintToString(rect.bottom);
-}
-
-// Whether a box of this size fits whole on some side of the keypad, a gap
-// away, inside the work area; the widest gap a box uses, at 3x.
-bool roomBeside(const RECT &pad, const RECT &box, const RECT &work)
-{
-    const LONG gap = (HIGHLIGHT_WIDTH + 1) * 3;
-    const LONG w = box.right - box.left, h = box.bottom - box.top;
-    return (h <= work.bottom - work.top &&
-            (work.right - pad.right - gap >= w || pad.left - work.left - gap >= w)) ||
-           (w <= work.right - work.left &&
-            (work.bottom - pad.bottom - gap >= h || pad.top - work.top - gap >= h));
-}
-
-// The box whole on the work area of the keypad's monitor, every shown button
-// whole inside it, and clear of the keypad wherever there is room for that.
-testing::AssertionResult placedWell(HWND box, HWND keypad)
-{
-    const RECT work = workAreaOf(keypad);
-    const RECT own = windowRect(box);
-    const RECT pad = windowRect(keypad);
-    if (!lies(own, work))
-        return testing::AssertionFailure()
-               << "the box at " << textOfRect(own) << " leaves the work area " << textOfRect(work);
-    RECT client;
-    GetClientRect(box, &client);
-    for (HWND button : shownButtons(box)) {
-        if (!lies(placeIn(box, button), client))
-            return testing::AssertionFailure()
-                   << textOfRect(placeIn(box, button)) << " of " << testing::PrintToString(textOf(button))
-                   << " leaves the box's client area " << textOfRect(client);
-    }
-    RECT common;
-    if (roomBeside(pad, own, work) && IntersectRect(&common, &own, &pad))
-        return testing::AssertionFailure() << "the box at " << textOfRect(own)
-                                           << " covers the keypad at " << textOfRect(pad)
-                                           << " where there is room beside it";
-    return testing::AssertionSuccess();
-}
-
 // Whether the window and every control it shows wait to be painted whole.
 testing::AssertionResult allToPaint(HWND box)
 {
@@ -413,12 +355,12 @@ TEST_F(SettingsBox, ANewDpiTakesTheSuggestedPlaceKeptOnTheWorkArea)
             const LONG width = now.right - now.left, height = now.bottom - now.top;
             EXPECT_EQ(now.left, std::min(row.suggested.x, work.right - width));
             EXPECT_EQ(now.top, std::min(row.suggested.y, work.bottom - height));
-            EXPECT_TRUE(lies(now, work)) << textOfRect(now);
+            EXPECT_TRUE(liesWithin(now, work)) << describeRect(now);
             EXPECT_TRUE(allToPaint(box));
             RECT client;
             GetClientRect(box, &client);
             for (HWND button : shownButtons(box))
-                EXPECT_TRUE(lies(placeIn(box, button), client)) << testing::PrintToString(textOf(button));
+                EXPECT_TRUE(liesWithin(placeIn(box, button), client)) << testing::PrintToString(textOf(button));
             UpdateWindow(box);
         }
         return true;
