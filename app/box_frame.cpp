@@ -95,6 +95,15 @@ POINT placeBeside(const RECT &keypad, SIZE box, const RECT &work, int gap)
     return best;
 }
 
+void joinLines(const int *widths, UINT count, int within, int gap, bool *goesOn)
+{
+    int line = 0;
+    for (UINT i = 0; i < count; ++i) {
+        goesOn[i] = within > 0 && i > 0 && i + 1 < count && line + gap + widths[i] <= within;
+        line = goesOn[i] ? line + gap + widths[i] : widths[i];
+    }
+}
+
 RECT keepInside(const RECT &place, const RECT &work)
 {
     const LONG w = place.right - place.left, h = place.bottom - place.top;

@@ -23,6 +23,10 @@ void closeBox(HWND box, INT_PTR result);
 // hides least of the keypad. Inside the work area wherever the box fits it,
 // else at its top left.
 POINT placeBeside(const RECT &keypad, SIZE box, const RECT &work, int gap);
+// Which of a box's lines go on along the line before, for a box no wider
+// than within (0: no limit, every line its own): each, in turn, wherever the
+// line so far, the gap and it fit within; never the last, which stays alone.
+void joinLines(const int *widths, UINT count, int within, int gap, bool *goesOn);
 // The rectangle moved as little as it takes to lie whole inside the work
 // area, or to its top left where it is larger.
 RECT keepInside(const RECT &place, const RECT &work);

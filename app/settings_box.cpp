@@ -190,18 +190,24 @@ int lineWidth(UINT first, const Spacing &s, UINT dpi)
 SIZE placeControls(UINT dpi, UINT scale, int joinWithin, bool place)
 {
     const Spacing s = spacingAt(dpi, scale);
-    const int lineGap = scaled(12, dpi); // between rows that share a line
+    const int lineGap = 2 * s.ring + scaled(12, dpi); // between rows that share a line
+    int widths[ROW_COUNT];
+    bool goesOn[ROW_COUNT];
+    UINT lines = 0;
+    for (UINT r = 0; r < ROW_COUNT; ++r) {
+        if (!rows[r].joins)
+            widths[lines++] = lineWidth(r, s, dpi);
+    }
+    joinLines(widths, lines, joinWithin ? joinWithin - s.left - s.ring - s.margin : 0, lineGap,
+              goesOn);
     int y = s.left - s.height - s.rowGap;
     int right = s.left;
     int x = s.left;
-    for (UINT r = 0; r < ROW_COUNT; ++r) {
-        Row &row = rows[r];
+    UINT line = 0;
+    for (Row &row : rows) {
         if (!row.joins) {
-            // Keep and Close always have their own line, the last.
-            const bool goesOn = joinWithin > 0 && r < SETTING_COUNT && x > s.left &&
-                                x + lineGap + lineWidth(r, s, dpi) + s.ring + s.margin <= joinWithin;
-            if (goesOn) {
-                x += lineGap;
+            if (goesOn[line++]) {
+                x += lineGap - 2 * s.ring;
             } else {
                 x = s.left;
                 y += s.height + s.rowGap;
@@ -244,44 +250,54 @@ SIZE frameFor(HWND box, SIZE client, UINT dpi)
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-// The whole box at its DPI: buttons as large as a key at the keypad's scale,
-// or at the largest smaller one at which the box fits the work area; still
-// too tall at 1x, with rows joined along lines as wide as the work area. Then
-// placed beside the keypad, or where Windows suggests (WM_DPICHANGED), and
-// inside the work area either way; then painted anew, all of it.
+struct BoxLayout {
+    UINT scale;
+    int joinWithin; // 0: a line a row
+    SIZE frame;
+};
+
+// The box at a DPI in the texts measured for it: buttons as large as a key
+// at the keypad's scale, or at the largest smaller one at which the box fits
+// the work area; still too tall at 1x, with rows joined along lines as wide
+// as the work area.
+BoxLayout chooseLayout(HWND box, UINT dpi, const RECT &work)
+{
+    const LONG workWidth = work.right - work.left;
+    const LONG workHeight = work.bottom - work.top;
+    const auto fits = [&](SIZE size) { return size.cx <= workWidth && size.cy <= workHeight; };
+    BoxLayout chosen = {std::max(screenScale, 1u), 0, {}};
+    for (;; --chosen.scale) {
+        chosen.frame = frameFor(box, placeControls(dpi, chosen.scale, 0, false), dpi);
+        if (chosen.scale == 1 || fits(chosen.frame))
+            break;
+    }
+    if (!fits(chosen.frame)) {
+        const SIZE edges = frameFor(box, {0, 0}, dpi);
+        const int within = static_cast<int>(workWidth - edges.cx);
+        const SIZE joined = frameFor(box, placeControls(dpi, 1, within, false), dpi);
+        if (joined.cy < chosen.frame.cy)
+            chosen = {1, within, joined};
+    }
+    return chosen;
+}
+
+// The whole box at its DPI, placed beside the keypad, or where Windows
+// suggests (WM_DPICHANGED), and inside the work area either way; then
+// painted anew, all of it.
 void layoutBox(HWND box, const RECT *suggested)
 {
-    const UINT dpi = boxDpi;
     HWND keypad = keypadOf(box);
     RECT around;
     // Minimized, the keypad is nowhere: the box keeps to its own monitor.
     GetWindowRect(IsIconic(keypad) ? box : keypad, &around);
-    const RECT work = workAreaAt(suggested ? *suggested : around);
-    const LONG workWidth = work.right - work.left;
-    const LONG workHeight = work.bottom - work.top;
-    const auto fits = [&](SIZE size) { return size.cx <= workWidth && size.cy <= workHeight; };
+    const BoxLayout chosen = chooseLayout(box, boxDpi, workAreaAt(suggested ? *suggested : around));
     laidOutFor = screenScale;
-    SIZE frame = {};
-    for (boxScale = std::max(screenScale, 1u);; --boxScale) {
-        frame = frameFor(box, placeControls(dpi, boxScale, 0, false), dpi);
-        if (boxScale == 1 || fits(frame))
-            break;
-    }
-    int joinWithin = 0;
-    if (!fits(frame)) {
-        const SIZE edges = frameFor(box, {0, 0}, dpi);
-        const int within = static_cast<int>(workWidth - edges.cx);
-        const SIZE joined = frameFor(box, placeControls(dpi, 1, within, false), dpi);
-        if (joined.cy < frame.cy) {
-            joinWithin = within;
-            frame = joined;
-        }
-    }
-    placeControls(dpi, boxScale, joinWithin, true);
+    boxScale = chosen.scale;
+    placeControls(boxDpi, chosen.scale, chosen.joinWithin, true);
     if (suggested) {
-        placeBoxAt(box, *suggested, frame);
+        placeBoxAt(box, *suggested, chosen.frame);
     } else {
-        placeBoxBesideOwner(box, frame, boxFrameRing(boxScale));
+        placeBoxBesideOwner(box, chosen.frame, boxFrameRing(boxScale));
     }
     repaintBox(box);
 }
@@ -469,6 +485,26 @@ void onBoxDpiChanged(HWND box, WPARAM dpi, LPARAM suggested)
     registerButtons(box);
 }
 
+// The size the box takes at a DPI, so that the place Windows suggests with
+// it fits what the box does; the texts measured for that DPI and back again.
+BOOL onBoxGetDpiScaledSize(HWND box, WPARAM dpi, LPARAM size)
+{
+    SIZE *answer = reinterpret_cast<SIZE *>(size);
+    HFONT font = answer ? makeFont(LOWORD(dpi)) : nullptr;
+    if (!font)
+        return FALSE;
+    HFONT shown = boxFont;
+    boxFont = font;
+    measureTexts(box);
+    RECT own;
+    GetWindowRect(box, &own);
+    *answer = chooseLayout(box, LOWORD(dpi), workAreaAt(own)).frame;
+    boxFont = shown;
+    DeleteObject(font);
+    measureTexts(box);
+    return TRUE;
+}
+
 void onBoxDestroy(HWND box)
 {
     KillTimer(box, COUNTDOWN_TIMER);
@@ -498,6 +534,10 @@ INT_PTR CALLBACK settingsDlgProc(HWND box, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_DPICHANGED:
         onBoxDpiChanged(box, wParam, lParam);
+        return TRUE;
+    case WM_GETDPISCALEDSIZE:
+        // A dialog answers through DWLP_MSGRESULT.
+        SetWindowLongPtrW(box, DWLP_MSGRESULT, onBoxGetDpiScaledSize(box, wParam, lParam));
         return TRUE;
     case WM_DESTROY:
         onBoxDestroy(box);

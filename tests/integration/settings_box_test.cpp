@@ -325,8 +325,9 @@ TEST_F(SettingsBox, ASizeChosenInItLaysItOutAgainBesideTheKeypadAndPaintsItAll)
     }
 }
 
-// Windows suggests where a box moved to a monitor of another DPI goes; the box
-// goes there at its new layout, kept whole on the work area.
+// Windows suggests where a box moved to a monitor of another DPI goes, at the
+// size the box answered it would take there; the box goes there at that size,
+// kept whole on the work area.
 TEST_F(SettingsBox, ANewDpiTakesTheSuggestedPlaceKeptOnTheWorkArea)
 {
     makeKeypad();
@@ -345,14 +346,21 @@ TEST_F(SettingsBox, ANewDpiTakesTheSuggestedPlaceKeptOnTheWorkArea)
     withBox([&](HWND box) {
         for (const Row &row : rows) {
             SCOPED_TRACE(row.name);
+            // Windows first asks the size the box will take there, and suggests a place of it.
             const RECT before = windowRect(box);
-            RECT suggested = {row.suggested.x, row.suggested.y,
-                              row.suggested.x + (before.right - before.left),
-                              row.suggested.y + (before.bottom - before.top)};
+            SIZE size = {};
+            EXPECT_TRUE(SendMessageW(box, WM_GETDPISCALEDSIZE, row.dpi,
+                                     reinterpret_cast<LPARAM>(&size)));
+            const RECT asked = windowRect(box);
+            EXPECT_TRUE(EqualRect(&asked, &before)) << "the question changed the box";
+            RECT suggested = {row.suggested.x, row.suggested.y, row.suggested.x + size.cx,
+                              row.suggested.y + size.cy};
             SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(row.dpi, row.dpi),
                          reinterpret_cast<LPARAM>(&suggested));
             const RECT now = windowRect(box);
             const LONG width = now.right - now.left, height = now.bottom - now.top;
+            EXPECT_EQ(width, size.cx) << "not the size it answered";
+            EXPECT_EQ(height, size.cy) << "not the size it answered";
             EXPECT_EQ(now.left, std::min(row.suggested.x, work.right - width));
             EXPECT_EQ(now.top, std::min(row.suggested.y, work.bottom - height));
             EXPECT_TRUE(liesWithin(now, work)) << describeRect(now);

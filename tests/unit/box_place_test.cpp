@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/box_frame.h"
@@ -86,6 +88,35 @@ TEST(BoxPlace, OverTheKeypadItHidesNoMoreThanAnyOtherPlace)
             const RECT other = {x, y, x + box.cx, y + box.cy};
             EXPECT_LE(overlap(chosen, keypad), overlap(other, keypad)) << x << ", " << y;
         }
+    }
+}
+
+// A box too tall for its work area takes fewer lines: each line goes on along
+// the one before wherever both fit the width, Keep and Close always alone last.
+TEST(BoxPlace, LinesGoOnAlongTheLineBeforeWhereTheWidthHoldsThem)
+{
+    struct Row {
+        const char *name;
+        std::vector<int> widths;
+        int within;
+        std::vector<bool> goesOn;
+    } rows[] = {
+        {"no width to keep within: a line each", {100, 100, 100, 50}, 0,
+         {false, false, false, false}},
+        {"two and two", {100, 100, 100, 100, 50}, 250, {false, true, false, true, false}},
+        {"exactly fitting", {100, 130, 50}, 250, {false, true, false}},
+        {"a pixel too wide", {100, 131, 50}, 250, {false, false, false}},
+        {"three on one line", {50, 50, 50, 50, 10}, 200, {false, true, true, false, false}},
+        {"after a line too wide alone, the next ones join", {300, 50, 50, 10}, 250,
+         {false, false, true, false}},
+        {"the last stays alone however narrow", {50, 10}, 1000, {false, false}},
+        {"one line", {50}, 1000, {false}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        bool goesOn[8] = {};
+        joinLines(row.widths.data(), static_cast<UINT>(row.widths.size()), row.within, 20, goesOn);
+        EXPECT_EQ(std::vector<bool>(goesOn, goesOn + row.widths.size()), row.goesOn);
     }
 }
 
