@@ -146,9 +146,18 @@ SIZE layoutAboutButtons(HWND dialog, SIZE client, UINT dpi)
     const int height = std::max(static_cast<int>(place.bottom - place.top), least);
     const int ring = boxFrameRing(screenScale);
     const int gap = 2 * ring; // each button's own frame clear of the other
-    MoveWindow(ok, place.left, place.top, width, height, FALSE);
-    MoveWindow(settings, place.left, place.top + height + gap, width, height, FALSE);
-    buttonsRow = {place.left, place.top, place.left + width, place.top + 2 * height + gap};
+    // The row's frame clear of the texts and the icon at its left, which would hide it.
+    int left = place.left;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT other;
+        GetWindowRect(child, &other);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&other), 2);
+        if (child != ok && child != settings && other.left < place.left)
+            left = std::max(left, static_cast<int>(other.right) + gap);
+    }
+    MoveWindow(ok, left, place.top, width, height, FALSE);
+    MoveWindow(settings, left, place.top + height + gap, width, height, FALSE);
+    buttonsRow = {left, place.top, left + width, place.top + 2 * height + gap};
 
     // The box grows to hold them and the row's frame, with the edges of its DPI.
     const int right = std::max(static_cast<int>(client.cx), static_cast<int>(buttonsRow.right) + ring + ring);
