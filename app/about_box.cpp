@@ -27,6 +27,7 @@ SIZE clientUnits;
 LOGFONTW templateFont; // the dialog manager's, made at fontDpi
 UINT fontDpi;
 HFONT dpiFont; // for a DPI the box was moved to; null while the dialog manager's serves
+UINT aboutDpi; // as Windows last told it: Wine never tells a window of a new DPI
 
 // A button's width for its text in the box's font and a rest's countdown
 // after it ("OK 0.6"), with a margin.
@@ -58,16 +59,19 @@ SIZE baseUnitsOf(HFONT font)
     return {(letters.cx / 26 + 1) / 2, metrics.tmHeight};
 }
 
+// As the dialog manager maps them: a control's place and its size each on its own.
 RECT toUnits(const RECT &pixels, SIZE base)
 {
-    return {MulDiv(pixels.left, 4, base.cx), MulDiv(pixels.top, 8, base.cy),
-            MulDiv(pixels.right, 4, base.cx), MulDiv(pixels.bottom, 8, base.cy)};
+    const int left = MulDiv(pixels.left, 4, base.cx), top = MulDiv(pixels.top, 8, base.cy);
+    return {left, top, left + MulDiv(pixels.right - pixels.left, 4, base.cx),
+            top + MulDiv(pixels.bottom - pixels.top, 8, base.cy)};
 }
 
 RECT toPixels(const RECT &units, SIZE base)
 {
-    return {MulDiv(units.left, base.cx, 4), MulDiv(units.top, base.cy, 8),
-            MulDiv(units.right, base.cx, 4), MulDiv(units.bottom, base.cy, 8)};
+    const int left = MulDiv(units.left, base.cx, 4), top = MulDiv(units.top, base.cy, 8);
+    return {left, top, left + MulDiv(units.right - units.left, base.cx, 4),
+            top + MulDiv(units.bottom - units.top, base.cy, 8)};
 }
 
 // The template's places, read back from what the dialog manager made of it.
@@ -160,8 +164,8 @@ SIZE layoutAboutButtons(HWND dialog, SIZE client, UINT dpi)
     buttonsRow = {left, place.top, left + width, place.top + 2 * height + gap};
 
     // The box grows to hold them and the row's frame, with the edges of its DPI.
-    const int right = std::max(static_cast<int>(client.cx), static_cast<int>(buttonsRow.right) + ring + ring);
-    const int bottom = std::max(static_cast<int>(client.cy), static_cast<int>(buttonsRow.bottom) + ring + ring);
+    const LONG right = std::max(client.cx, buttonsRow.right + ring + ring);
+    const LONG bottom = std::max(client.cy, buttonsRow.bottom + ring + ring);
     RECT frame = {0, 0, right, bottom};
     AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE)),
                              FALSE, static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE)),
@@ -177,9 +181,10 @@ void onAboutInit(HWND dialog)
     // The frame is drawn on the box around its buttons, never over them.
     SetWindowLongPtrW(dialog, GWL_STYLE, GetWindowLongPtrW(dialog, GWL_STYLE) | WS_CLIPCHILDREN);
     rememberTemplate(dialog);
+    aboutDpi = windowDpi(dialog);
     RECT client;
     GetClientRect(dialog, &client);
-    const SIZE size = layoutAboutButtons(dialog, {client.right, client.bottom}, windowDpi(dialog));
+    const SIZE size = layoutAboutButtons(dialog, {client.right, client.bottom}, aboutDpi);
     placeBoxBesideOwner(dialog, size, boxFrameRing(screenScale));
     registerButtons(dialog); // rests and the scan work it as the keys
 }
@@ -187,6 +192,7 @@ void onAboutInit(HWND dialog)
 // Laid out again from its template at the new DPI, where Windows suggests.
 void onAboutDpiChanged(HWND dialog, UINT dpi, const RECT *suggested)
 {
+    aboutDpi = dpi;
     const SIZE client = placeTemplate(dialog, dpi);
     const SIZE size = layoutAboutButtons(dialog, client, dpi);
     RECT own;
@@ -194,6 +200,17 @@ void onAboutDpiChanged(HWND dialog, UINT dpi, const RECT *suggested)
     placeBoxAt(dialog, suggested ? *suggested : own, size);
     registerButtons(dialog);
     repaintBox(dialog);
+}
+
+// The size the box takes at a DPI, for the place Windows suggests with it:
+// laid out there, measured, and laid out back at its own DPI, unpainted between.
+BOOL onAboutGetDpiScaledSize(HWND dialog, UINT dpi, SIZE *answer)
+{
+    if (!answer)
+        return FALSE;
+    *answer = layoutAboutButtons(dialog, placeTemplate(dialog, dpi), dpi);
+    layoutAboutButtons(dialog, placeTemplate(dialog, aboutDpi), aboutDpi);
+    return TRUE;
 }
 
 } // namespace
@@ -213,6 +230,12 @@ INT_PTR CALLBACK aboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_DPICHANGED:
         onAboutDpiChanged(dialog, LOWORD(wParam), reinterpret_cast<const RECT *>(lParam));
+        return TRUE;
+    case WM_GETDPISCALEDSIZE:
+        // A dialog answers through DWLP_MSGRESULT.
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT,
+                          onAboutGetDpiScaledSize(dialog, LOWORD(wParam),
+                                                  reinterpret_cast<SIZE *>(lParam)));
         return TRUE;
     case WM_DESTROY:
         if (aboutBox == dialog) {

@@ -341,7 +341,8 @@ bool highlighted(HWND box, const RECT &strip)
 }
 
 // Moved to a monitor of another DPI (Windows says so; Wine never does), the
-// box is laid out for it where Windows suggests: its text in a font of that
+// box is laid out for it where Windows suggests, at the size it answered it
+// would take there: its text in a font of that
 // DPI, its buttons as large as a key and their texts whole, the scan's frame
 // around both buttons, all inside the box, the box whole on the work area.
 TEST_F(AboutBoxOverKeypad, AtAnotherDpiItsButtonsAndFrameAreLaidOutForIt)
@@ -384,14 +385,27 @@ TEST_F(AboutBoxOverKeypad, AtAnotherDpiItsButtonsAndFrameAreLaidOutForIt)
             SCOPED_TRACE(row.name);
             HWND ok = GetDlgItem(box, IDOK);
             HWND settings = GetDlgItem(box, IDC_ABOUT_SETTINGS);
-            RECT suggested;
-            GetWindowRect(box, &suggested);
-            OffsetRect(&suggested, row.suggested.x - suggested.left, row.suggested.y - suggested.top);
+            // Windows first asks the size the box will take there, and suggests a place of it.
+            RECT before, okBefore;
+            GetWindowRect(box, &before);
+            GetWindowRect(ok, &okBefore);
+            SIZE size = {};
+            EXPECT_TRUE(SendMessageW(box, WM_GETDPISCALEDSIZE, row.dpi,
+                                     reinterpret_cast<LPARAM>(&size)));
+            RECT asked, okAsked;
+            GetWindowRect(box, &asked);
+            GetWindowRect(ok, &okAsked);
+            EXPECT_TRUE(EqualRect(&asked, &before) && EqualRect(&okAsked, &okBefore))
+                << "the question changed the box: " << describeRect(okBefore) << " then " << describeRect(okAsked);
+            RECT suggested = {row.suggested.x, row.suggested.y, row.suggested.x + size.cx,
+                              row.suggested.y + size.cy};
             SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(row.dpi, row.dpi),
                          reinterpret_cast<LPARAM>(&suggested));
             UpdateWindow(box);
             RECT own;
             GetWindowRect(box, &own);
+            EXPECT_EQ(own.right - own.left, size.cx) << "not the size it answered";
+            EXPECT_EQ(own.bottom - own.top, size.cy) << "not the size it answered";
             EXPECT_EQ(own.left, std::min(row.suggested.x, work.right - (own.right - own.left)));
             EXPECT_EQ(own.top, std::min(row.suggested.y, work.bottom - (own.bottom - own.top)));
             EXPECT_TRUE(liesWithin(own, work));
