@@ -53,7 +53,8 @@ SIZE baseUnitsOf(HFONT font)
     TEXTMETRICW metrics = {};
     GetTextMetricsW(dc, &metrics);
     SIZE letters = {};
-    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52,
+                          &letters);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     return {(letters.cx / 26 + 1) / 2, metrics.tmHeight};
@@ -233,9 +234,9 @@ INT_PTR CALLBACK aboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_GETDPISCALEDSIZE:
         // A dialog answers through DWLP_MSGRESULT.
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT,
-                          onAboutGetDpiScaledSize(dialog, LOWORD(wParam),
-                                                  reinterpret_cast<SIZE *>(lParam)));
+        SetWindowLongPtrW(
+            dialog, DWLP_MSGRESULT,
+            onAboutGetDpiScaledSize(dialog, LOWORD(wParam), reinterpret_cast<SIZE *>(lParam)));
         return TRUE;
     case WM_DESTROY:
         if (aboutBox == dialog) {

@@ -28,11 +28,17 @@ void drawFrame(HDC dc, RECT around, HBRUSH brush, UINT scale)
 LONG overlap(const RECT &a, const RECT &b)
 {
     RECT common;
-    return IntersectRect(&common, &a, &b) ? (common.right - common.left) * (common.bottom - common.top)
-                                          : 0;
+    return IntersectRect(&common, &a, &b)
+               ? (common.right - common.left) * (common.bottom - common.top)
+               : 0;
 }
 
-LONG within(LONG at, LONG size, LONG from, LONG to) { return std::max(from, std::min(at, to - size)); }
+// Where a length starting at at lies between from and to, moved as little as it
+// takes; at from where it is longer.
+LONG within(LONG at, LONG size, LONG from, LONG to)
+{
+    return std::max(from, std::min(at, to - size));
+}
 
 } // namespace
 
@@ -75,10 +81,14 @@ POINT placeBeside(const RECT &keypad, SIZE box, const RECT &work, int gap)
     // Its sides first; then the work area's corners, among which lies the
     // least that any place can hide of it.
     const POINT places[] = {
-        {keypad.right + gap, besideTop},     {keypad.left - gap - w, besideTop},
-        {besideLeft, keypad.bottom + gap},   {besideLeft, keypad.top - gap - h},
-        {work.left, work.top},               {work.right - w, work.top},
-        {work.left, work.bottom - h},        {work.right - w, work.bottom - h},
+        {keypad.right + gap, besideTop},
+        {keypad.left - gap - w, besideTop},
+        {besideLeft, keypad.bottom + gap},
+        {besideLeft, keypad.top - gap - h},
+        {work.left, work.top},
+        {work.right - w, work.top},
+        {work.left, work.bottom - h},
+        {work.right - w, work.bottom - h},
     };
     POINT best = {};
     LONG hidden = -1;
@@ -149,6 +159,5 @@ void placeBoxAt(HWND box, const RECT &suggested, SIZE size)
 void repaintBox(HWND box)
 {
     // The controls were moved without a redraw: their old places and new ones both go.
-    RedrawWindow(box, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }

@@ -1,7 +1,8 @@
 // What the keypad's boxes (About, Settings) share: buttons at least as large
 // as a key, so a head mouse can rest on them; the scan's highlight, a frame
-// around a row or a button; and the application the keys go to handed back
-// the foreground when a box closes.
+// around a row or a button; their place beside the keypad and whole on its
+// work area; and the application the keys go to handed back the foreground
+// when a box closes.
 #pragma once
 
 #include <windows.h>

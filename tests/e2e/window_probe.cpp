@@ -362,9 +362,9 @@ std::string run(char *line)
         return "ok " + hex(result);
     }
     if (name == "move" && args.size() == 3) {
-        // Where a user might drag a window by its caption, which Xvfb without a window manager cannot.
-        const BOOL moved = SetWindowPos(parseWindow(args[0]), nullptr, atoi(args[1]), atoi(args[2]), 0, 0,
-                                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // As a drag of its caption would, which needs a window manager.
+        const BOOL moved = SetWindowPos(parseWindow(args[0]), nullptr, atoi(args[1]), atoi(args[2]),
+                                        0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return moved ? "ok" : "err move";
     }
     if (name == "workarea" && args.size() == 1) {

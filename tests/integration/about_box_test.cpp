@@ -300,7 +300,8 @@ TEST_F(AboutBoxOverKeypad, ItOpensBesideTheKeypadWhereThereIsRoom)
         SendMessageW(keypad, WM_SYSCOMMAND, row.size, 0);
         RECT pad;
         GetWindowRect(keypad, &pad);
-        const LONG x = work.left + (work.right - work.left - (pad.right - pad.left)) * row.across / 2;
+        const LONG x =
+            work.left + (work.right - work.left - (pad.right - pad.left)) * row.across / 2;
         const LONG y = work.top + (work.bottom - work.top - (pad.bottom - pad.top)) * row.down / 2;
         SetWindowPos(keypad, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         DialogWatcher watcher([&](HWND box) {
@@ -330,8 +331,8 @@ RECT placeIn(HWND box, HWND control)
 bool highlighted(HWND box, const RECT &strip)
 {
     HDC dc = GetDC(box);
-    const Pixels pixels =
-        capturePixels(dc, strip.left, strip.top, strip.right - strip.left, strip.bottom - strip.top);
+    const Pixels pixels = capturePixels(dc, strip.left, strip.top, strip.right - strip.left,
+                                        strip.bottom - strip.top);
     ReleaseDC(box, dc);
     for (COLORREF pixel : pixels.data) {
         if (pixel != GetSysColor(COLOR_HIGHLIGHT))
@@ -390,13 +391,14 @@ TEST_F(AboutBoxOverKeypad, AtAnotherDpiItsButtonsAndFrameAreLaidOutForIt)
             GetWindowRect(box, &before);
             GetWindowRect(ok, &okBefore);
             SIZE size = {};
-            EXPECT_TRUE(SendMessageW(box, WM_GETDPISCALEDSIZE, row.dpi,
-                                     reinterpret_cast<LPARAM>(&size)));
+            EXPECT_TRUE(
+                SendMessageW(box, WM_GETDPISCALEDSIZE, row.dpi, reinterpret_cast<LPARAM>(&size)));
             RECT asked, okAsked;
             GetWindowRect(box, &asked);
             GetWindowRect(ok, &okAsked);
             EXPECT_TRUE(EqualRect(&asked, &before) && EqualRect(&okAsked, &okBefore))
-                << "the question changed the box: " << describeRect(okBefore) << " then " << describeRect(okAsked);
+                << "the question changed the box: " << describeRect(okBefore) << " then "
+                << describeRect(okAsked);
             RECT suggested = {row.suggested.x, row.suggested.y, row.suggested.x + size.cx,
                               row.suggested.y + size.cy};
             SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(row.dpi, row.dpi),
@@ -411,7 +413,8 @@ TEST_F(AboutBoxOverKeypad, AtAnotherDpiItsButtonsAndFrameAreLaidOutForIt)
             EXPECT_TRUE(liesWithin(own, work));
 
             HDC dc = GetDC(box);
-            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(ok, WM_GETFONT, 0, 0)));
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(ok, WM_GETFONT, 0, 0)));
             TEXTMETRICW metrics = {};
             GetTextMetricsW(dc, &metrics);
             SIZE text = {};
@@ -444,8 +447,7 @@ TEST_F(AboutBoxOverKeypad, AtAnotherDpiItsButtonsAndFrameAreLaidOutForIt)
             // frame, and room as wide as the frame's gap around it.
             RECT edges = {};
             AdjustWindowRectExForDpi(&edges, static_cast<DWORD>(GetWindowLongPtrW(box, GWL_STYLE)),
-                                     FALSE,
-                                     static_cast<DWORD>(GetWindowLongPtrW(box, GWL_EXSTYLE)),
+                                     FALSE, static_cast<DWORD>(GetWindowLongPtrW(box, GWL_EXSTYLE)),
                                      row.dpi);
             EXPECT_LE(frame.right + ring, own.right - own.left - (edges.right - edges.left))
                 << "the frame leaves the box at its DPI";
@@ -453,7 +455,8 @@ TEST_F(AboutBoxOverKeypad, AtAnotherDpiItsButtonsAndFrameAreLaidOutForIt)
                 << "the frame leaves the box at its DPI";
             EXPECT_TRUE(highlighted(box, {frame.left, frame.top, frame.right, frame.top + width}))
                 << "no frame above the buttons";
-            EXPECT_TRUE(highlighted(box, {frame.left, frame.bottom - width, frame.right, frame.bottom}))
+            EXPECT_TRUE(
+                highlighted(box, {frame.left, frame.bottom - width, frame.right, frame.bottom}))
                 << "no frame below the buttons";
             EXPECT_TRUE(highlighted(box, {frame.left, frame.top, frame.left + width, frame.bottom}))
                 << "no frame at the buttons' left";

@@ -546,8 +546,8 @@ testing::AssertionResult placedWell(HWND box, HWND keypad)
     }
     RECT common;
     if (roomBeside(pad, own, work) && IntersectRect(&common, &own, &pad))
-        return testing::AssertionFailure() << "the box at " << describeRect(own)
-                                           << " covers the keypad at " << describeRect(pad)
-                                           << " where there is room beside it";
+        return testing::AssertionFailure()
+               << "the box at " << describeRect(own) << " covers the keypad at "
+               << describeRect(pad) << " where there is room beside it";
     return testing::AssertionSuccess();
 }

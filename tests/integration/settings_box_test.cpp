@@ -120,7 +120,8 @@ testing::AssertionResult allToPaint(HWND box)
         DeleteObject(left);
         if (kind != NULLREGION)
             return testing::AssertionFailure()
-                   << "not all of " << testing::PrintToString(textOf(window)) << " is to be painted";
+                   << "not all of " << testing::PrintToString(textOf(window))
+                   << " is to be painted";
     }
     return testing::AssertionSuccess();
 }
@@ -263,8 +264,8 @@ TEST_F(SettingsBox, ItLiesWholeOnTheWorkAreaBesideTheKeypadWhereThereIsRoom)
         const char *name;
         int across, down; // 0 at the work area's left or top edge, 1 the middle, 2 the other edge
     } rows[] = {
-        {"top left", 0, 0},    {"top", 1, 0},    {"top right", 2, 0},    {"left", 0, 1},
-        {"right", 2, 1},       {"bottom left", 0, 2}, {"bottom", 1, 2}, {"bottom right", 2, 2},
+        {"top left", 0, 0}, {"top", 1, 0},         {"top right", 2, 0}, {"left", 0, 1},
+        {"right", 2, 1},    {"bottom left", 0, 2}, {"bottom", 1, 2},    {"bottom right", 2, 2},
     };
     int roomy = 0;
     for (UINT scale = 2; scale <= 3; ++scale) {
@@ -349,8 +350,8 @@ TEST_F(SettingsBox, ANewDpiTakesTheSuggestedPlaceKeptOnTheWorkArea)
             // Windows first asks the size the box will take there, and suggests a place of it.
             const RECT before = windowRect(box);
             SIZE size = {};
-            EXPECT_TRUE(SendMessageW(box, WM_GETDPISCALEDSIZE, row.dpi,
-                                     reinterpret_cast<LPARAM>(&size)));
+            EXPECT_TRUE(
+                SendMessageW(box, WM_GETDPISCALEDSIZE, row.dpi, reinterpret_cast<LPARAM>(&size)));
             const RECT asked = windowRect(box);
             EXPECT_TRUE(EqualRect(&asked, &before)) << "the question changed the box";
             RECT suggested = {row.suggested.x, row.suggested.y, row.suggested.x + size.cx,
@@ -368,7 +369,8 @@ TEST_F(SettingsBox, ANewDpiTakesTheSuggestedPlaceKeptOnTheWorkArea)
             RECT client;
             GetClientRect(box, &client);
             for (HWND button : shownButtons(box))
-                EXPECT_TRUE(liesWithin(placeIn(box, button), client)) << testing::PrintToString(textOf(button));
+                EXPECT_TRUE(liesWithin(placeIn(box, button), client))
+                    << testing::PrintToString(textOf(button));
             UpdateWindow(box);
         }
         return true;

@@ -11,8 +11,9 @@ namespace {
 LONG overlap(const RECT &a, const RECT &b)
 {
     RECT common;
-    return IntersectRect(&common, &a, &b) ? (common.right - common.left) * (common.bottom - common.top)
-                                          : 0;
+    return IntersectRect(&common, &a, &b)
+               ? (common.right - common.left) * (common.bottom - common.top)
+               : 0;
 }
 
 bool inside(const RECT &place, const RECT &work)
@@ -37,28 +38,68 @@ TEST(BoxPlace, BesideTheKeypadWhereItFitsElseOverItAsLittleAsCanBe)
         bool beside; // hides nothing of the keypad
     } rows[] = {
         {"1x, room at the right", screen, {100, 100, 450, 345}, {541, 359}, {453, 100}, true},
-        {"at the right edge: at its left", screen, {930, 100, 1280, 345}, {541, 359}, {386, 100},
+        {"at the right edge: at its left",
+         screen,
+         {930, 100, 1280, 345},
+         {541, 359},
+         {386, 100},
          true},
-        {"the right and the left a few pixels short: below it", screen, {197, 100, 547, 345},
-         {735, 359}, {197, 348}, true},
-        {"at the bottom left: at its right, slid up", screen, {0, 555, 350, 800}, {541, 700},
-         {353, 100}, true},
+        {"the right and the left a few pixels short: below it",
+         screen,
+         {197, 100, 547, 345},
+         {735, 359},
+         {197, 348},
+         true},
+        {"at the bottom left: at its right, slid up",
+         screen,
+         {0, 555, 350, 800},
+         {541, 700},
+         {353, 100},
+         true},
         {"wide at the top: below it", screen, {0, 0, 1050, 245}, {541, 359}, {0, 248}, true},
-        {"a wide box below it, slid left", tall, {330, 0, 1030, 490}, {1000, 359}, {280, 493},
+        {"a wide box below it, slid left",
+         tall,
+         {330, 0, 1030, 490},
+         {1000, 359},
+         {280, 493},
          true},
-        {"wide at the bottom: above it", screen, {230, 555, 1280, 800}, {541, 359}, {230, 193},
+        {"wide at the bottom: above it",
+         screen,
+         {230, 555, 1280, 800},
+         {541, 359},
+         {230, 193},
          true},
         // The keypad at 2x at (100, 300), the box at 2x: no side has room.
-        {"2x at (100, 300): over its top right", screen, {100, 300, 800, 790}, {571, 653},
-         {709, 0}, false},
-        {"3x at the top left of 1280 x 1024: over its bottom right", tall, {100, 0, 1150, 735},
-         {672, 947}, {608, 77}, false},
-        {"a work area away from the origin", {1340, 0, 2560, 760}, {1400, 400, 1750, 645},
-         {541, 359}, {1753, 400}, true},
-        {"a keypad partly off the work area", screen, {-100, 600, 250, 845}, {541, 359},
-         {253, 441}, true},
-        {"a box larger than the work area: at its top left", screen, {100, 100, 450, 345},
-         {1400, 900}, {0, 0}, false},
+        {"2x at (100, 300): over its top right",
+         screen,
+         {100, 300, 800, 790},
+         {571, 653},
+         {709, 0},
+         false},
+        {"3x at the top left of 1280 x 1024: over its bottom right",
+         tall,
+         {100, 0, 1150, 735},
+         {672, 947},
+         {608, 77},
+         false},
+        {"a work area away from the origin",
+         {1340, 0, 2560, 760},
+         {1400, 400, 1750, 645},
+         {541, 359},
+         {1753, 400},
+         true},
+        {"a keypad partly off the work area",
+         screen,
+         {-100, 600, 250, 845},
+         {541, 359},
+         {253, 441},
+         true},
+        {"a box larger than the work area: at its top left",
+         screen,
+         {100, 100, 450, 345},
+         {1400, 900},
+         {0, 0},
+         false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -101,13 +142,17 @@ TEST(BoxPlace, LinesGoOnAlongTheLineBeforeWhereTheWidthHoldsThem)
         int within;
         std::vector<bool> goesOn;
     } rows[] = {
-        {"no width to keep within: a line each", {100, 100, 100, 50}, 0,
+        {"no width to keep within: a line each",
+         {100, 100, 100, 50},
+         0,
          {false, false, false, false}},
         {"two and two", {100, 100, 100, 100, 50}, 250, {false, true, false, true, false}},
         {"exactly fitting", {100, 130, 50}, 250, {false, true, false}},
         {"a pixel too wide", {100, 131, 50}, 250, {false, false, false}},
         {"three on one line", {50, 50, 50, 50, 10}, 200, {false, true, true, false, false}},
-        {"after a line too wide alone, the next ones join", {300, 50, 50, 10}, 250,
+        {"after a line too wide alone, the next ones join",
+         {300, 50, 50, 10},
+         250,
          {false, false, true, false}},
         {"the last stays alone however narrow", {50, 10}, 1000, {false, false}},
         {"one line", {50}, 1000, {false}},
