@@ -11,6 +11,7 @@ INT_PTR CALLBACK aboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 // closed: IDOK, IDCANCEL, or IDC_ABOUT_SETTINGS when the Settings box is to
 // open in its place; 0 when it did not open.
 INT_PTR showAboutBox(HWND owner);
-// Lays OK and Settings out one under the other, at least as large as a key,
-// the box grown around them with room for the highlight's frame.
-void layoutAboutButtons(HWND dialog);
+// Lays OK and Settings out one under the other, at least as large as a key;
+// answers the box's size at the DPI, grown from the client size to hold them
+// and the highlight's frame.
+SIZE layoutAboutButtons(HWND dialog, SIZE client, UINT dpi);

@@ -34,6 +34,7 @@ struct Row {
 HFONT boxFont;
 UINT boxScale = 1; // the size its buttons and frames have, in keys' pixels
 UINT laidOutFor;   // the keypad's scale when the box was laid out
+UINT boxDpi;       // as Windows last told it: Wine never tells a window of a new DPI
 Row rows[ROW_COUNT];
 int labelWidth;
 // A new way of typing or switch waiting for Keep.
@@ -149,9 +150,18 @@ void measureTexts(HWND box)
     ReleaseDC(box, dc);
 }
 
-// Places every control for buttons as large as a key at the scale, with
-// room for the frames between them; answers the client size it needs.
-SIZE placeControls(UINT dpi, UINT scale, bool place)
+// The sizes of the box's parts at a DPI and for buttons as large as a key at a scale.
+struct Spacing {
+    int least;  // a button's least width and height
+    int ring;   // a highlight frame's room around a button or a row
+    int height; // of every row
+    int margin;
+    int labels; // the labels' column
+    int rowGap; // the rows' frames clear of each other
+    int left;   // where every line begins
+};
+
+Spacing spacingAt(UINT dpi, UINT scale)
 {
     TEXTMETRICW metrics = {};
     HDC dc = GetDC(nullptr);
@@ -159,40 +169,85 @@ SIZE placeControls(UINT dpi, UINT scale, bool place)
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    const int least = boxButtonMinimum(scale);
-    const int ring = boxFrameRing(scale);
-    const int height = std::max(least, static_cast<int>(metrics.tmHeight) + scaled(14, dpi));
-    const int margin = ring + scaled(6, dpi);
-    const int labels = labelWidth + scaled(12, dpi);
-    const int rowGap = 2 * ring + scaled(4, dpi); // the rows' frames clear of each other
-    const int left = margin + ring;
-    int y = left - height - rowGap;
-    int right = left;
-    int x = left;
+    Spacing s;
+    s.least = boxButtonMinimum(scale);
+    s.ring = boxFrameRing(scale);
+    s.height = std::max(s.least, static_cast<int>(metrics.tmHeight) + scaled(14, dpi));
+    s.margin = s.ring + scaled(6, dpi);
+    s.labels = labelWidth + scaled(12, dpi);
+    s.rowGap = 2 * s.ring + scaled(4, dpi);
+    s.left = s.margin + s.ring;
+    return s;
+}
+
+int buttonWidth(const Row &row, UINT c, const Spacing &s, UINT dpi)
+{
+    if (GetDlgCtrlID(row.buttons[c]) == IDC_COUNTDOWN)
+        return row.widths[c] + scaled(12, dpi);
+    return std::max(s.least, row.widths[c] + scaled(20, dpi));
+}
+
+// From the row's label to the end of the last button on its line: the row
+// and those that go on from it.
+int lineWidth(UINT first, const Spacing &s, UINT dpi)
+{
+    int width = 0;
+    for (UINT r = first; r < ROW_COUNT && (r == first || rows[r].joins); ++r) {
+        if (rows[r].label)
+            width += s.labels;
+        for (UINT c = 0; c < rows[r].count; ++c)
+            width += buttonWidth(rows[r], c, s, dpi) + 2 * s.ring;
+    }
+    return width - 2 * s.ring;
+}
+
+// Places every control for buttons as large as a key at the scale, with
+// room for the frames between them; answers the client size it needs. With
+// a width to keep within (0: none), a setting's row goes on along the line
+// of the one before wherever both fit in it, so the box takes fewer lines.
+SIZE placeControls(UINT dpi, UINT scale, int joinWithin, bool place)
+{
+    const Spacing s = spacingAt(dpi, scale);
+    const int lineGap = 2 * s.ring + scaled(12, dpi); // between rows that share a line
+    int widths[ROW_COUNT];
+    bool goesOn[ROW_COUNT];
+    UINT lines = 0;
+    for (UINT r = 0; r < ROW_COUNT; ++r) {
+        if (!rows[r].joins)
+            widths[lines++] = lineWidth(r, s, dpi);
+    }
+    joinLines(widths, lines, joinWithin ? joinWithin - s.left - s.ring - s.margin : 0, lineGap,
+              goesOn);
+    int y = s.left - s.height - s.rowGap;
+    int right = s.left;
+    int x = s.left;
+    UINT line = 0;
     for (Row &row : rows) {
         if (!row.joins) {
-            x = left;
-            y += height + rowGap;
+            if (goesOn[line++]) {
+                x += lineGap - 2 * s.ring;
+            } else {
+                x = s.left;
+                y += s.height + s.rowGap;
+            }
         }
         if (row.label) {
             if (place)
-                MoveWindow(row.label, x, y, labels, height, FALSE);
-            x += labels;
+                MoveWindow(row.label, x, y, s.labels, s.height, FALSE);
+            x += s.labels;
         }
         for (UINT c = 0; c < row.count; ++c) {
-            const bool text = GetDlgCtrlID(row.buttons[c]) == IDC_COUNTDOWN;
-            const int width = text ? row.widths[c] + scaled(12, dpi)
-                                   : std::max(least, row.widths[c] + scaled(20, dpi));
+            const int width = buttonWidth(row, c, s, dpi);
             // Close stands alone at the right, below the widest row.
             if (GetDlgCtrlID(row.buttons[c]) == IDCANCEL)
                 x = std::max(x, right - width);
             if (place)
-                MoveWindow(row.buttons[c], x, y, width, height, FALSE);
-            x += width + 2 * ring; // each button's own frame clear of its neighbours
+                MoveWindow(row.buttons[c], x, y, width, s.height, FALSE);
+            x += width + 2 * s.ring; // each button's own frame clear of its neighbours
         }
-        right = std::max(right, x - 2 * ring);
+        right = std::max(right, x - 2 * s.ring);
     }
-    return {right + ring + margin, y + height + ring + margin};
+    return {right + s.ring + s.margin, y + s.height + s.ring + s.margin};
 }
 
 // A control's rectangle in the box's client area.
@@ -204,68 +259,65 @@ RECT placeOf(HWND box, HWND control)
     return rect;
 }
 
-RECT workAreaOf(HWND window)
+// The box's window size for a client size at its DPI.
+SIZE frameFor(HWND box, SIZE client, UINT dpi)
 {
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
-    return info.rcWork;
+    RECT frame = {0, 0, client.cx, client.cy};
+    AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(box, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(GetWindowLongPtrW(box, GWL_EXSTYLE)), dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-// First beside the keypad, where it hides nothing of it: at its right, its
-// left, below or above it, whichever the work area holds; else over its middle.
-void placeBesideKeypad(HWND box, const RECT &work)
+struct BoxLayout {
+    UINT scale;
+    int joinWithin; // 0: a line a row
+    SIZE frame;
+};
+
+// The box at a DPI in the texts measured for it: buttons as large as a key
+// at the keypad's scale, or at the largest smaller one at which the box fits
+// the work area; still too tall at 1x, with rows joined along lines as wide
+// as the work area.
+BoxLayout chooseLayout(HWND box, UINT dpi, const RECT &work)
 {
-    RECT pad, own;
-    GetWindowRect(keypadOf(box), &pad);
-    GetWindowRect(box, &own);
-    const LONG width = own.right - own.left;
-    const LONG height = own.bottom - own.top;
-    const LONG gap = boxFrameRing(boxScale);
-    const POINT places[] = {
-        {pad.right + gap, pad.top},
-        {pad.left - gap - width, pad.top},
-        {pad.left, pad.bottom + gap},
-        {pad.left, pad.top - gap - height},
-    };
-    POINT at = {(pad.left + pad.right - width) / 2, (pad.top + pad.bottom - height) / 2};
-    for (const POINT &place : places) {
-        if (place.x >= work.left && place.y >= work.top && place.x + width <= work.right &&
-            place.y + height <= work.bottom) {
-            at = place;
+    const LONG workWidth = work.right - work.left;
+    const LONG workHeight = work.bottom - work.top;
+    const auto fits = [&](SIZE size) { return size.cx <= workWidth && size.cy <= workHeight; };
+    BoxLayout chosen = {std::max(screenScale, 1u), 0, {}};
+    for (;; --chosen.scale) {
+        chosen.frame = frameFor(box, placeControls(dpi, chosen.scale, 0, false), dpi);
+        if (chosen.scale == 1 || fits(chosen.frame))
             break;
-        }
     }
-    at.x = std::max(work.left, std::min(at.x, work.right - width));
-    at.y = std::max(work.top, std::min(at.y, work.bottom - height));
-    SetWindowPos(box, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!fits(chosen.frame)) {
+        const SIZE edges = frameFor(box, {0, 0}, dpi);
+        const int within = static_cast<int>(workWidth - edges.cx);
+        const SIZE joined = frameFor(box, placeControls(dpi, 1, within, false), dpi);
+        if (joined.cy < chosen.frame.cy)
+            chosen = {1, within, joined};
+    }
+    return chosen;
 }
 
-// The whole box at its DPI: buttons as large as a key at the keypad's scale,
-// or at the largest smaller one at which the box fits its work area.
-void layoutBox(HWND box, bool besideKeypad)
+// The whole box at its DPI, placed beside the keypad, or where Windows
+// suggests (WM_DPICHANGED), and inside the work area either way; then
+// painted anew, all of it.
+void layoutBox(HWND box, const RECT *suggested)
 {
-    const UINT dpi = windowDpi(box);
-    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(box, GWL_STYLE));
-    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(box, GWL_EXSTYLE));
-    const RECT work = workAreaOf(besideKeypad ? keypadOf(box) : box);
+    HWND keypad = keypadOf(box);
+    RECT around;
+    // Minimized, the keypad is nowhere: the box keeps to its own monitor.
+    GetWindowRect(IsIconic(keypad) ? box : keypad, &around);
+    const BoxLayout chosen = chooseLayout(box, boxDpi, workAreaAt(suggested ? *suggested : around));
     laidOutFor = screenScale;
-    RECT frame = {};
-    for (boxScale = std::max(screenScale, 1u);; --boxScale) {
-        const SIZE client = placeControls(dpi, boxScale, false);
-        frame = {0, 0, client.cx, client.cy};
-        AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
-        if (boxScale == 1 || (frame.right - frame.left <= work.right - work.left &&
-                              frame.bottom - frame.top <= work.bottom - work.top))
-            break;
+    boxScale = chosen.scale;
+    placeControls(boxDpi, chosen.scale, chosen.joinWithin, true);
+    if (suggested) {
+        placeBoxAt(box, *suggested, chosen.frame);
+    } else {
+        placeBoxBesideOwner(box, chosen.frame, boxFrameRing(boxScale));
     }
-    placeControls(dpi, boxScale, true);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(box, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (besideKeypad)
-        placeBesideKeypad(box, work);
-    InvalidateRect(box, nullptr, TRUE);
+    repaintBox(box);
 }
 
 // The current choices checked; Keep and its countdown only while a choice waits.
@@ -414,10 +466,11 @@ void onBoxInit(HWND box)
 {
     settingsBox = box;
     confirmation = confirmNothing();
-    boxFont = makeFont(windowDpi(box));
+    boxDpi = windowDpi(box);
+    boxFont = makeFont(boxDpi);
     makeControls(box);
     measureTexts(box);
-    layoutBox(box, true);
+    layoutBox(box, nullptr);
     showKeep(box); // rests and the scan work it as the keys
     // Focus on Close: a stray Space or Enter, say the switch just given up, presses nothing else.
     SetFocus(GetDlgItem(box, IDCANCEL));
@@ -433,10 +486,11 @@ void onBoxTimer(HWND box)
     }
 }
 
-void onBoxDpiChanged(HWND box, WPARAM dpi)
+void onBoxDpiChanged(HWND box, WPARAM dpi, LPARAM suggested)
 {
     HFONT old = boxFont;
-    boxFont = makeFont(LOWORD(dpi));
+    boxDpi = LOWORD(dpi);
+    boxFont = makeFont(boxDpi);
     for (const Row &row : rows) {
         if (row.label)
             SendMessageW(row.label, WM_SETFONT, reinterpret_cast<WPARAM>(boxFont), FALSE);
@@ -445,8 +499,28 @@ void onBoxDpiChanged(HWND box, WPARAM dpi)
     }
     DeleteObject(old);
     measureTexts(box);
-    layoutBox(box, false);
+    layoutBox(box, reinterpret_cast<const RECT *>(suggested));
     registerButtons(box);
+}
+
+// The size the box takes at a DPI, so that the place Windows suggests with
+// it fits what the box does; the texts measured for that DPI and back again.
+BOOL onBoxGetDpiScaledSize(HWND box, WPARAM dpi, LPARAM size)
+{
+    SIZE *answer = reinterpret_cast<SIZE *>(size);
+    HFONT font = answer ? makeFont(LOWORD(dpi)) : nullptr;
+    if (!font)
+        return FALSE;
+    HFONT shown = boxFont;
+    boxFont = font;
+    measureTexts(box);
+    RECT own;
+    GetWindowRect(box, &own);
+    *answer = chooseLayout(box, LOWORD(dpi), workAreaAt(own)).frame;
+    boxFont = shown;
+    DeleteObject(font);
+    measureTexts(box);
+    return TRUE;
 }
 
 void onBoxDestroy(HWND box)
@@ -482,7 +556,11 @@ INT_PTR CALLBACK settingsDlgProc(HWND box, UINT message, WPARAM wParam, LPARAM l
         paintBoxHighlight(box, scanRects, ROW_COUNT, boxScale);
         return TRUE;
     case WM_DPICHANGED:
-        onBoxDpiChanged(box, wParam);
+        onBoxDpiChanged(box, wParam, lParam);
+        return TRUE;
+    case WM_GETDPISCALEDSIZE:
+        // A dialog answers through DWLP_MSGRESULT.
+        SetWindowLongPtrW(box, DWLP_MSGRESULT, onBoxGetDpiScaledSize(box, wParam, lParam));
         return TRUE;
     case WM_DESTROY:
         onBoxDestroy(box);
@@ -535,8 +613,8 @@ void showSettingsChoices()
     if (renamed)
         measureTexts(settingsBox);
     if (renamed || screenScale != laidOutFor) {
-        // Its buttons stay as large as a key of the keypad's new size.
-        layoutBox(settingsBox, false);
+        // Its buttons stay as large as a key of the keypad's new size, beside it.
+        layoutBox(settingsBox, nullptr);
         registerButtons(settingsBox);
     }
 }

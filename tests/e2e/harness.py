@@ -358,6 +358,10 @@ class Probe:
         """Sends a message and waits until it has been handled; returns its result."""
         return int(self.ask(f"send {hwnd:x} {message:x} {wparam:x} {lparam:x}"), 16)
 
+    def move(self, hwnd, left, top):
+        """Moves a top-level window of any program, as a drag of its caption would."""
+        self.ask(f"move {hwnd:x} {left} {top}")
+
     def work_area(self, hwnd):
         """(left, top, right, bottom) of the work area of the monitor the window is on."""
         fields = parse_fields(self.ask(f"workarea {hwnd:x}"))

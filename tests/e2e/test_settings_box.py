@@ -5,14 +5,18 @@ front, and nothing is clicked or typed but the switch.
 
 import unittest
 
-from harness import (BUILDS, KEY, KEYPAD_HEIGHT, KEYPAD_WIDTH, TIMEOUT, VK, WM_SYSCOMMAND,
-                     HighlightWatch, KeypadTestCase, click, give_x_focus, let_clock_run,
-                     move_pointer, press_keyboard_key, row_of, wait_until, xdotool)
+import time
+
+from harness import (BUILDS, KEY, KEYPAD_HEIGHT, KEYPAD_WIDTH, POINTER_AWAY, TIMEOUT, VK,
+                     WM_COMMAND, WM_SYSCOMMAND, HighlightWatch, KeypadTestCase, click,
+                     give_x_focus, let_clock_run, move_pointer, press_keyboard_key, row_of,
+                     save_png, screenshot, wait_until, xdotool)
 
 TYPE_BY_CLICKING, TYPE_BY_RESTING, SCAN_WITH_A_SWITCH = 0x0050, 0x0060, 0x0070
 SCAN_STEP_1_S, SCAN_STEP_2_S = 0x0220, 0x0240
 SETTINGS = 0x0500
 BM_GETCHECK = 0x00F0
+IDCANCEL = 2
 KEEP_SECONDS = 15
 
 SIZE_ROW = frozenset({"Automatic size", "Size 1x", "Size 2x", "Size 3x"})
@@ -58,6 +62,58 @@ class SettingsBoxTest(KeypadTestCase):
         """A button alone in its row: the row's press and the button's, at once."""
         watch.wait_for({name}, f"the row of {name!r}", fresh=True)
         xdotool("key", key, key)  # pressed and released in turn, well within a step
+
+    def settled_picture(self, box):
+        """The box's client area once its painting is done: two pictures alike."""
+        info = self.probe.info(box)
+        area = (info["client_x"], info["client_y"], info["client_w"], info["client_h"])
+        pictures = [screenshot(*area)]
+
+        def settled():
+            time.sleep(0.2)  # two looks apart, the second after any paint in between
+            pictures.append(screenshot(*area))
+            return pictures[-1].data == pictures[-2].data
+
+        wait_until(settled, "the box painted")
+        return area, pictures[-1]
+
+    def test_a_size_chosen_by_a_rest_lays_the_box_out_whole_on_the_screen_with_nothing_old_left(self):
+        recorder, keypad = self.start_session("plain")
+        self.choose(keypad, TYPE_BY_RESTING)
+        keypad.drag_body(0, 200)  # where it was seen to leave the screen
+        box = self.open_settings(keypad)
+        size = keypad.box_button(box, "Size 2x")
+        self.rest_on(size)
+        wait_until(lambda: keypad.info()["client_w"] == 2 * KEYPAD_WIDTH,
+                   "the keypad at twice its size")
+        move_pointer(*POINTER_AWAY)
+        wait_until(lambda: self.checked(size) and self.probe.text(size) == "Size 2x",
+                   "Size 2x chosen, its rest over")
+        left, top, right, bottom = self.probe.work_area(keypad.hwnd)
+        for window in (box, keypad.box_button(box, "Close")):
+            info = self.probe.info(window)
+            self.assertTrue(left <= info["left"] and info["right"] <= right and
+                            top <= info["top"] and info["bottom"] <= bottom,
+                            f"{info['title']!r} at {info['left'], info['top'], info['right'], info['bottom']}"
+                            f" leaves the work area {left, top, right, bottom}")
+        area, relaid = self.settled_picture(box)
+        x, y, w, h = area
+        save_png(x, y, x + w, y + h, self.output_dir / "box-laid-out-again.png")
+        at = self.probe.info(box)["left"], self.probe.info(box)["top"]
+
+        # The same box opened afresh at this size is the picture it must show.
+        self.probe.post(box, WM_COMMAND, IDCANCEL)
+        self.gone(box, "the box closed")
+        box = self.open_settings(keypad)
+        self.assertEqual((self.probe.info(box)["left"], self.probe.info(box)["top"]), at,
+                         "the box opens elsewhere at this size")
+        _, fresh = self.settled_picture(box)
+        differing = sum(1 for i in range(0, len(fresh.data), 3)
+                        if fresh.data[i:i + 3] != relaid.data[i:i + 3])
+        if differing:
+            save_png(x, y, x + w, y + h, self.output_dir / "box-opened-afresh.png")
+        self.assertEqual(differing, 0, "pixels of the box laid out again (box-laid-out-again.png) "
+                         "differ from the box opened afresh (box-opened-afresh.png)")
 
     def test_a_resting_user_sets_the_scan_step_through_about(self):
         for build in BUILDS:

@@ -107,12 +107,15 @@ class WithoutClickingTest(KeypadTestCase):
                 box = keypad.about_box()
                 ok_button = next(c for c in self.probe.children(box)
                                  if self.probe.info(c)["id"] == IDOK)
+                # The box opens beside the keypad: dragged so that OK lies over a key.
+                button, shown = self.probe.info(ok_button), self.probe.info(box)
+                key = keypad.key_center("8")
+                self.probe.move(box, shown["left"] + key[0] - button["client_x"] - button["client_w"] // 2,
+                                shown["top"] + key[1] - button["client_y"] - button["client_h"] // 2)
                 button = self.probe.info(ok_button)
                 point = (button["client_x"] + button["client_w"] // 2,
                          button["client_y"] + button["client_h"] // 2)
-                if build == "full":
-                    # Its box puts OK over a key (the plain build's, over the edge).
-                    self.assertIsNotNone(self.key_beneath(keypad, *point), "no key beneath OK")
+                self.assertIsNotNone(self.key_beneath(keypad, *point), "no key beneath OK")
                 move_pointer(*point)
                 counting = wait_until(lambda: re.fullmatch(r"OK \d\.\d", self.probe.text(ok_button)),
                                       "the rest counting down on OK")

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -359,6 +360,12 @@ std::string run(char *line)
                                  SMTO_ABORTIFHUNG, 10000, &result))
             return "err send";
         return "ok " + hex(result);
+    }
+    if (name == "move" && args.size() == 3) {
+        // As a drag of its caption would, which needs a window manager.
+        const BOOL moved = SetWindowPos(parseWindow(args[0]), nullptr, atoi(args[1]), atoi(args[2]),
+                                        0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return moved ? "ok" : "err move";
     }
     if (name == "workarea" && args.size() == 1) {
         // The work area of the monitor a window stands on.

@@ -2,6 +2,7 @@
 // ends, and that the keypad keeps moving behind it.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "input/typing_modes.h"
 #include "keys/app_instance.h"
 #include "keys/key_table.h"
+#include "render/key_face.h"
+#include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -272,6 +275,198 @@ TEST_F(AboutBoxOverKeypad, TheClockKeepsTickingWhileTheBoxIsOpen)
     EXPECT_FALSE(watcher.timedOut());
     EXPECT_GE(tickCount, ticksAtOpen + 5);
     EXPECT_TRUE(IsWindowEnabled(keypad));
+    typingMode = TYPING_CLICK;
+}
+
+// The box opens beside the keypad where there is room, whole on the work
+// area, at each size of the keypad and wherever it stands.
+TEST_F(AboutBoxOverKeypad, ItOpensBesideTheKeypadWhereThereIsRoom)
+{
+    makeKeypad();
+    restoreKeypad();
+    const RECT work = workAreaOf(keypad);
+    const struct Row {
+        const char *name;
+        UINT size;
+        int across, down; // 0 at the work area's left or top edge, 1 the middle, 2 the other edge
+    } rows[] = {
+        {"1x top left", SIZECMD_1X, 0, 0},     {"1x right", SIZECMD_1X, 2, 1},
+        {"1x bottom", SIZECMD_1X, 1, 2},       {"2x top left", SIZECMD_2X, 0, 0},
+        {"2x bottom right", SIZECMD_2X, 2, 2}, {"3x middle", SIZECMD_3X, 1, 1},
+    };
+    int roomy = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SendMessageW(keypad, WM_SYSCOMMAND, row.size, 0);
+        RECT pad;
+        GetWindowRect(keypad, &pad);
+        const LONG x =
+            work.left + (work.right - work.left - (pad.right - pad.left)) * row.across / 2;
+        const LONG y = work.top + (work.bottom - work.top - (pad.bottom - pad.top)) * row.down / 2;
+        SetWindowPos(keypad, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        DialogWatcher watcher([&](HWND box) {
+            EXPECT_TRUE(placedWell(box, keypad));
+            RECT own;
+            GetWindowRect(box, &own);
+            GetWindowRect(keypad, &pad);
+            roomy += roomBeside(pad, own, work);
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+        EXPECT_TRUE(watcher.sawDialog());
+    }
+    EXPECT_GT(roomy, 2) << "no row has room beside the keypad";
+}
+
+RECT placeIn(HWND box, HWND control)
+{
+    RECT rect;
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, box, reinterpret_cast<POINT *>(&rect), 2);
+    return rect;
+}
+
+// Every pixel of the strip, in the box's client area, in the highlight colour.
+bool highlighted(HWND box, const RECT &strip)
+{
+    HDC dc = GetDC(box);
+    const Pixels pixels = capturePixels(dc, strip.left, strip.top, strip.right - strip.left,
+                                        strip.bottom - strip.top);
+    ReleaseDC(box, dc);
+    for (COLORREF pixel : pixels.data) {
+        if (pixel != GetSysColor(COLOR_HIGHLIGHT))
+            return false;
+    }
+    return !pixels.data.empty();
+}
+
+// Moved to a monitor of another DPI (Windows says so; Wine never does), the
+// box is laid out for it where Windows suggests, at the size it answered it
+// would take there: its text in a font of that
+// DPI, its buttons as large as a key and their texts whole, the scan's frame
+// around both buttons, all inside the box, the box whole on the work area.
+TEST_F(AboutBoxOverKeypad, AtAnotherDpiItsButtonsAndFrameAreLaidOutForIt)
+{
+    makeKeypad();
+    restoreKeypad();
+    SendMessageW(keypad, WM_SYSCOMMAND, SCANCMD_500, 0);
+    // At 3x the buttons, not the template, set the box's height at the lower DPIs.
+    SendMessageW(keypad, WM_SYSCOMMAND, SIZECMD_3X, 0);
+    SendMessageW(keypad, WM_SYSCOMMAND, TYPECMD_SCAN, 0);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(keypad, MONITOR_DEFAULTTONEAREST), &info));
+    const RECT &work = info.rcWork;
+    const struct Row {
+        const char *name;
+        UINT dpi;
+        POINT suggested;
+    } rows[] = {
+        {"120 dpi", 120, {300, 200}},
+        {"192 dpi", 192, {150, 250}},
+        {"144 dpi by the bottom right corner", 144, {work.right - 50, work.bottom - 40}},
+        {"288 dpi", 288, {20, 30}},
+        {"back at 96 dpi", 96, {500, 100}},
+    };
+    const int least = KEY_SIZE * 3;
+    const int ring = (HIGHLIGHT_WIDTH + 1) * 3;
+    const int width = HIGHLIGHT_WIDTH * 3;
+    size_t done = 0;
+    LONG textAt96 = 0;
+    DialogWatcher watcher(
+        [&](HWND box) {
+            if (boxHighlightedRow() != 0)
+                return false; // the scan's frame around OK and Settings, to look at
+            if (done == ARRAYSIZE(rows)) {
+                PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+                return true;
+            }
+            const Row &row = rows[done++];
+            SCOPED_TRACE(row.name);
+            HWND ok = GetDlgItem(box, IDOK);
+            HWND settings = GetDlgItem(box, IDC_ABOUT_SETTINGS);
+            // Windows first asks the size the box will take there, and suggests a place of it.
+            RECT before, okBefore;
+            GetWindowRect(box, &before);
+            GetWindowRect(ok, &okBefore);
+            SIZE size = {};
+            EXPECT_TRUE(
+                SendMessageW(box, WM_GETDPISCALEDSIZE, row.dpi, reinterpret_cast<LPARAM>(&size)));
+            RECT asked, okAsked;
+            GetWindowRect(box, &asked);
+            GetWindowRect(ok, &okAsked);
+            EXPECT_TRUE(EqualRect(&asked, &before) && EqualRect(&okAsked, &okBefore))
+                << "the question changed the box: " << describeRect(okBefore) << " then "
+                << describeRect(okAsked);
+            RECT suggested = {row.suggested.x, row.suggested.y, row.suggested.x + size.cx,
+                              row.suggested.y + size.cy};
+            SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(row.dpi, row.dpi),
+                         reinterpret_cast<LPARAM>(&suggested));
+            UpdateWindow(box);
+            RECT own;
+            GetWindowRect(box, &own);
+            EXPECT_EQ(own.right - own.left, size.cx) << "not the size it answered";
+            EXPECT_EQ(own.bottom - own.top, size.cy) << "not the size it answered";
+            EXPECT_EQ(own.left, std::min(row.suggested.x, work.right - (own.right - own.left)));
+            EXPECT_EQ(own.top, std::min(row.suggested.y, work.bottom - (own.bottom - own.top)));
+            EXPECT_TRUE(liesWithin(own, work));
+
+            HDC dc = GetDC(box);
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(ok, WM_GETFONT, 0, 0)));
+            TEXTMETRICW metrics = {};
+            GetTextMetricsW(dc, &metrics);
+            SIZE text = {};
+            GetTextExtentPoint32W(dc, L"Settings", 8, &text);
+            SelectObject(dc, old);
+            ReleaseDC(box, dc);
+            if (row.dpi == 96)
+                EXPECT_EQ(metrics.tmHeight, textAt96) << "the text did not come back";
+            else if (!textAt96)
+                textAt96 = metrics.tmHeight * 96 / static_cast<LONG>(row.dpi);
+            else
+                EXPECT_GE(metrics.tmHeight * 96, textAt96 * static_cast<LONG>(row.dpi) * 4 / 5)
+                    << "the text did not follow the DPI";
+
+            RECT client;
+            GetClientRect(box, &client);
+            const RECT okAt = placeIn(box, ok), settingsAt = placeIn(box, settings);
+            for (const RECT &button : {okAt, settingsAt}) {
+                EXPECT_GE(button.right - button.left, least);
+                EXPECT_GE(button.bottom - button.top, least);
+                EXPECT_GT(button.right - button.left, text.cx) << "its text does not fit";
+                EXPECT_GT(button.bottom - button.top, text.cy) << "its text does not fit";
+            }
+            RECT both;
+            UnionRect(&both, &okAt, &settingsAt);
+            RECT frame = both;
+            InflateRect(&frame, ring, ring);
+            EXPECT_TRUE(liesWithin(frame, client)) << "the frame leaves the box";
+            // On Windows the box's edges are those of its DPI: what they leave holds the
+            // frame, and room as wide as the frame's gap around it.
+            RECT edges = {};
+            AdjustWindowRectExForDpi(&edges, static_cast<DWORD>(GetWindowLongPtrW(box, GWL_STYLE)),
+                                     FALSE, static_cast<DWORD>(GetWindowLongPtrW(box, GWL_EXSTYLE)),
+                                     row.dpi);
+            EXPECT_LE(frame.right + ring, own.right - own.left - (edges.right - edges.left))
+                << "the frame leaves the box at its DPI";
+            EXPECT_LE(frame.bottom + ring, own.bottom - own.top - (edges.bottom - edges.top))
+                << "the frame leaves the box at its DPI";
+            EXPECT_TRUE(highlighted(box, {frame.left, frame.top, frame.right, frame.top + width}))
+                << "no frame above the buttons";
+            EXPECT_TRUE(
+                highlighted(box, {frame.left, frame.bottom - width, frame.right, frame.bottom}))
+                << "no frame below the buttons";
+            EXPECT_TRUE(highlighted(box, {frame.left, frame.top, frame.left + width, frame.bottom}))
+                << "no frame at the buttons' left";
+            return false;
+        },
+        15000);
+    SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+    EXPECT_TRUE(watcher.sawDialog());
+    EXPECT_FALSE(watcher.timedOut());
+    EXPECT_EQ(done, ARRAYSIZE(rows));
     typingMode = TYPING_CLICK;
 }
 

@@ -15,6 +15,8 @@
 #include "input/tick_request.h"
 #include "input/typing_modes.h"
 #include "keys/app_instance.h"
+#include "render/key_face.h"
+#include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -465,6 +467,7 @@ void KeypadTest::TearDown()
     switchChoice = SWITCH_SPACE;
     fadeChoice = 0;
     hotkeyChoice = 1;
+    scaleChoice = SCALE_AUTOMATIC;
     // The next test of this process registers them again.
     UnregisterClassW(NOTICE_CLASS_NAME, appInstance);
     UnregisterClassW(KEY_CLASS_NAME, appInstance);
@@ -530,4 +533,66 @@ POINT KeypadTest::screenPoint(int x, int y) const
     POINT point = {x, y};
     ClientToScreen(keypad, &point);
     return point;
+}
+
+RECT workAreaOf(HWND window)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+    return info.rcWork;
+}
+
+bool liesWithin(const RECT &inner, const RECT &outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string describeRect(const RECT &rect)
+{
+    return std::to_string(rect.left) + ", " + std::to_string(rect.top) + " to " +
+           std::to_string(rect.right) + ", " + std::to_string(rect.bottom);
+}
+
+bool roomBeside(const RECT &pad, const RECT &box, const RECT &work)
+{
+    const LONG gap = (HIGHLIGHT_WIDTH + 1) * 3; // the widest a box keeps, at 3x
+    const LONG w = box.right - box.left, h = box.bottom - box.top;
+    return (h <= work.bottom - work.top &&
+            (work.right - pad.right - gap >= w || pad.left - work.left - gap >= w)) ||
+           (w <= work.right - work.left &&
+            (work.bottom - pad.bottom - gap >= h || pad.top - work.top - gap >= h));
+}
+
+testing::AssertionResult placedWell(HWND box, HWND keypad)
+{
+    const RECT work = workAreaOf(keypad);
+    RECT own, pad, client;
+    GetWindowRect(box, &own);
+    GetWindowRect(keypad, &pad);
+    GetClientRect(box, &client);
+    if (!liesWithin(own, work))
+        return testing::AssertionFailure() << "the box at " << describeRect(own)
+                                           << " leaves the work area " << describeRect(work);
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        RECT rect;
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT *>(&rect), 2);
+        if (!liesWithin(rect, client)) {
+            wchar_t text[64] = {};
+            GetWindowTextW(child, text, 64);
+            return testing::AssertionFailure()
+                   << testing::PrintToString(std::wstring(text)) << " at " << describeRect(rect)
+                   << " leaves the box's client area " << describeRect(client);
+        }
+    }
+    RECT common;
+    if (roomBeside(pad, own, work) && IntersectRect(&common, &own, &pad))
+        return testing::AssertionFailure()
+               << "the box at " << describeRect(own) << " covers the keypad at "
+               << describeRect(pad) << " where there is room beside it";
+    return testing::AssertionSuccess();
 }

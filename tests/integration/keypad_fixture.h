@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,17 @@ class DialogWatcher {
 HWND findThreadDialog();
 // Every visible dialog of this thread: more than one is a box opened inside another.
 std::vector<HWND> threadDialogs();
+
+// The work area of the monitor a window is on.
+RECT workAreaOf(HWND window);
+bool liesWithin(const RECT &inner, const RECT &outer);
+std::string describeRect(const RECT &rect);
+// Whether a box of the keypad's fits whole on some side of it, as far from it
+// as any box keeps, inside the work area.
+bool roomBeside(const RECT &keypad, const RECT &box, const RECT &work);
+// The box whole on the work area of the keypad's monitor, every control it
+// shows whole inside it, and clear of the keypad wherever there is room.
+testing::AssertionResult placedWell(HWND box, HWND keypad);
 
 // Whether the window's accessible object says it is hot-tracked, as the scan's
 // highlight makes keys and a box's buttons say (the thread must be in a COM apartment).

@@ -5,6 +5,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -193,6 +194,38 @@ class OtherWindow {
     int phase = 0;
 };
 
+RECT windowRect(HWND window)
+{
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+// Whether the window and every control it shows wait to be painted whole.
+testing::AssertionResult allToPaint(HWND box)
+{
+    std::vector<HWND> windows = {box};
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsWindowVisible(child))
+            windows.push_back(child);
+    }
+    for (HWND window : windows) {
+        RECT client;
+        GetClientRect(window, &client);
+        HRGN waiting = CreateRectRgn(0, 0, 0, 0);
+        HRGN left = CreateRectRgnIndirect(&client);
+        GetUpdateRgn(window, waiting, FALSE);
+        const int kind = CombineRgn(left, left, waiting, RGN_DIFF);
+        DeleteObject(waiting);
+        DeleteObject(left);
+        if (kind != NULLREGION)
+            return testing::AssertionFailure()
+                   << "not all of " << testing::PrintToString(textOf(window))
+                   << " is to be painted";
+    }
+    return testing::AssertionSuccess();
+}
+
 class SettingsBox : public KeypadTest {
   protected:
     void choose(UINT command) { SendMessageW(keypad, WM_SYSCOMMAND, command, 0); }
@@ -333,6 +366,131 @@ TEST_F(SettingsBox, ItsButtonsAreAtLeastAKeyAtEverySize)
             return true;
         });
     }
+}
+
+// At 2x and 3x, with the keypad at each edge and corner of the work area, the
+// box lies whole on the work area, each of its buttons whole inside it, and
+// beside the keypad wherever there is room for it.
+TEST_F(SettingsBox, ItLiesWholeOnTheWorkAreaBesideTheKeypadWhereThereIsRoom)
+{
+    makeKeypad();
+    restoreKeypad();
+    const RECT work = workAreaOf(keypad);
+    const struct Row {
+        const char *name;
+        int across, down; // 0 at the work area's left or top edge, 1 the middle, 2 the other edge
+    } rows[] = {
+        {"top left", 0, 0}, {"top", 1, 0},         {"top right", 2, 0}, {"left", 0, 1},
+        {"right", 2, 1},    {"bottom left", 0, 2}, {"bottom", 1, 2},    {"bottom right", 2, 2},
+    };
+    int roomy = 0;
+    for (UINT scale = 2; scale <= 3; ++scale) {
+        choose(SIZECMD_AUTOMATIC + 0x10 * scale);
+        ASSERT_EQ(screenScale, scale);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(testing::Message() << row.name << " at " << scale << "x");
+            const LONG width = KEYPAD_WIDTH * static_cast<LONG>(scale);
+            const LONG height = KEYPAD_HEIGHT * static_cast<LONG>(scale);
+            const LONG x = work.left + (work.right - work.left - width) * row.across / 2;
+            const LONG y = work.top + (work.bottom - work.top - height) * row.down / 2;
+            SetWindowPos(keypad, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            withBox([&](HWND box) {
+                EXPECT_TRUE(placedWell(box, keypad));
+                roomy += roomBeside(windowRect(keypad), windowRect(box), work);
+                return true;
+            });
+        }
+    }
+    EXPECT_GT(roomy, 2) << "no row has room beside the keypad";
+}
+
+// A size chosen in the box lays it out again for the keypad's new size:
+// beside the keypad where there is room, whole on the work area, and painted
+// anew, all of it, so nothing of the old layout stays.
+TEST_F(SettingsBox, ASizeChosenInItLaysItOutAgainBesideTheKeypadAndPaintsItAll)
+{
+    makeKeypad();
+    restoreKeypad();
+    const struct Row {
+        const char *name;
+        POINT keypadAt;
+        UINT sizes[3];
+    } rows[] = {
+        {"from the top left", {0, 0}, {SIZECMD_2X, SIZECMD_3X, SIZECMD_1X}},
+        {"from (100, 300)", {100, 300}, {SIZECMD_2X, SIZECMD_3X, SIZECMD_1X}},
+        {"from the right", {930, 300}, {SIZECMD_2X, SIZECMD_1X, SIZECMD_3X}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        choose(SIZECMD_1X);
+        SetWindowPos(keypad, nullptr, row.keypadAt.x, row.keypadAt.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        withBox([&](HWND box) {
+            EXPECT_TRUE(placedWell(box, keypad)) << "as it opened";
+            for (UINT command : row.sizes) {
+                SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << command);
+                UpdateWindow(box); // what the last layout left to paint, painted
+                HWND button = GetDlgItem(box, static_cast<int>(command));
+                SendMessageW(box, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(button));
+                EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_CHECKED);
+                EXPECT_TRUE(placedWell(box, keypad));
+                EXPECT_TRUE(allToPaint(box));
+            }
+            return true;
+        });
+    }
+}
+
+// Windows suggests where a box moved to a monitor of another DPI goes, at the
+// size the box answered it would take there; the box goes there at that size,
+// kept whole on the work area.
+TEST_F(SettingsBox, ANewDpiTakesTheSuggestedPlaceKeptOnTheWorkArea)
+{
+    makeKeypad();
+    restoreKeypad();
+    const RECT work = workAreaOf(keypad);
+    const struct Row {
+        const char *name;
+        UINT dpi;
+        POINT suggested;
+    } rows[] = {
+        {"at 192 dpi", 192, {200, 150}},
+        {"at 144 dpi", 144, {40, 420}},
+        {"at 192 dpi by the bottom right corner", 192, {work.right - 100, work.bottom - 80}},
+        {"back at 96 dpi", 96, {work.right - 300, 10}},
+    };
+    withBox([&](HWND box) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.name);
+            // Windows first asks the size the box will take there, and suggests a place of it.
+            const RECT before = windowRect(box);
+            SIZE size = {};
+            EXPECT_TRUE(
+                SendMessageW(box, WM_GETDPISCALEDSIZE, row.dpi, reinterpret_cast<LPARAM>(&size)));
+            const RECT asked = windowRect(box);
+            EXPECT_TRUE(EqualRect(&asked, &before)) << "the question changed the box";
+            RECT suggested = {row.suggested.x, row.suggested.y, row.suggested.x + size.cx,
+                              row.suggested.y + size.cy};
+            SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(row.dpi, row.dpi),
+                         reinterpret_cast<LPARAM>(&suggested));
+            const RECT now = windowRect(box);
+            const LONG width = now.right - now.left, height = now.bottom - now.top;
+            EXPECT_EQ(width, size.cx) << "not the size it answered";
+            EXPECT_EQ(height, size.cy) << "not the size it answered";
+            EXPECT_EQ(now.left, std::min(row.suggested.x, work.right - width));
+            EXPECT_EQ(now.top, std::min(row.suggested.y, work.bottom - height));
+            EXPECT_TRUE(liesWithin(now, work)) << describeRect(now);
+            EXPECT_TRUE(allToPaint(box));
+            RECT client;
+            GetClientRect(box, &client);
+            for (HWND button : shownButtons(box))
+                EXPECT_TRUE(liesWithin(placeIn(box, button), client))
+                    << testing::PrintToString(textOf(button));
+            UpdateWindow(box);
+        }
+        return true;
+    });
 }
 
 // The scan goes down the box's rows in the table's order, then along the
