@@ -10,6 +10,7 @@
 #include "app/settings_box.h"
 #include "app/start_with_windows.h"
 #include "input/click_work.h"
+#include "input/key_accessible.h"
 #include "input/key_repeat.h"
 #include "input/key_windows.h"
 #include "input/switch_hook.h"
@@ -267,6 +268,8 @@ bool applySettingChoice(HWND window, UINT command, bool store)
     } else if (id == SETTING_HOTKEY) {
         applyHotkeyChoice(window);
         renameSettingItem(id);
+    } else if (id == SETTING_DIGITS || id == SETTING_DECIMAL) {
+        announceKeyDescriptions(); // the next keystroke reads the choice itself
     }
     keypadInUse(window); // a typing mode that forbids fading
     showSettingsChoices();
