@@ -4,6 +4,7 @@
 
 #include <oleacc.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,13 +212,28 @@ TEST_F(KeyAccessibility, EveryKeyIsANamedPushButtonThatPresses)
     }
 }
 
+// The key windows whose descriptions a program of this process hears change.
+std::set<HWND> descriptionsChanged;
+
+void CALLBACK onDescriptionChange(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
+                                  DWORD, DWORD)
+{
+    if (event == EVENT_OBJECT_DESCRIPTIONCHANGE && object == OBJID_CLIENT && child == CHILDID_SELF)
+        descriptionsChanged.insert(window);
+}
+
 // The digits and decimal choices, made as the window menu makes them, tell in
-// the keys' descriptions what the keys send; names stay what the faces show,
-// and the other keys keep the system's description.
+// the keys' descriptions what the keys send, and assistive programs hear of
+// it; names stay what the faces show, and the other keys keep the system's
+// description.
 TEST_F(KeyAccessibility, ADescriptionSaysWhatAChoiceMakesAKeySend)
 {
     makeKeypad();
     restoreKeypad();
+    HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+                        onDescriptionChange, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
     std::vector<std::wstring> plain;
     for (UINT i = 0; i < KEY_COUNT; ++i) {
         IAccessible *object = objectOf(keyTable[i].window);
@@ -239,8 +255,13 @@ TEST_F(KeyAccessibility, ADescriptionSaysWhatAChoiceMakesAKeySend)
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message()
                      << std::hex << "commands 0x" << row.digits << ", 0x" << row.decimal);
+        descriptionsChanged.clear();
         SendMessageW(keypad, WM_SYSCOMMAND, row.digits, 0);
         SendMessageW(keypad, WM_SYSCOMMAND, row.decimal, 0);
+        EXPECT_TRUE(pumpUntil([] {
+            return descriptionsChanged.count(keyTable[4].window) &&
+                   descriptionsChanged.count(keyTable[15].window);
+        })) << "no description change heard";
         for (UINT i = 0; i < KEY_COUNT; ++i) {
             SCOPED_TRACE(testing::PrintToString(std::wstring(KEY_NAMES[i])));
             const std::wstring name = KEY_NAMES[i];
@@ -259,6 +280,7 @@ TEST_F(KeyAccessibility, ADescriptionSaysWhatAChoiceMakesAKeySend)
             object->Release();
         }
     }
+    UnhookWinEvent(hook);
 }
 
 // The state is the system's, read afresh: a hidden or disabled key says so.
