@@ -130,19 +130,20 @@ class NumberPadTest(KeypadTestCase):
 
     def test_a_point_or_a_comma_of_your_choice_on_german_us_and_french(self):
         cases = [
-            # (X layout, digits, [(choice, character, the key it arrives as)])
-            ("de", DIGITS_MAIN_ROW, [(ALWAYS_A_POINT, ".", VK_OEM_PERIOD)]),
-            ("us", DIGITS_MAIN_ROW, [(ALWAYS_A_COMMA, ",", VK_OEM_COMMA)]),
+            # (X layout, digits, [(choice, character, the key it arrives as, with the
+            #  scan code of that key on the layout; a character carries itself there)])
+            ("de", DIGITS_MAIN_ROW, [(ALWAYS_A_POINT, ".", VK_OEM_PERIOD, 0x34)]),
+            ("us", DIGITS_MAIN_ROW, [(ALWAYS_A_COMMA, ",", VK_OEM_COMMA, 0x33)]),
             # AZERTY: the comma has a key of its own, the point wants Shift.
-            ("fr", NUMBER_PAD_KEYS, [(ALWAYS_A_POINT, ".", VK_PACKET),
-                                     (ALWAYS_A_COMMA, ",", VK_OEM_COMMA)]),
+            ("fr", NUMBER_PAD_KEYS, [(ALWAYS_A_POINT, ".", VK_PACKET, ord(".")),
+                                     (ALWAYS_A_COMMA, ",", VK_OEM_COMMA, 0x32)]),
         ]
         for layout, digits, choices in cases:
             with self.case(layout=layout):
                 self.in_layout(layout)
                 recorder, keypad = self.start_session("plain")
                 self.choose(keypad, digits)
-                for choice, character, key in choices:
+                for choice, character, key, scan in choices:
                     with self.subTest(character=character):
                         before = recorder.characters()
                         self.choose(keypad, choice)
@@ -150,8 +151,8 @@ class NumberPadTest(KeypadTestCase):
                         wait_until(lambda: len(recorder.characters()) > len(before),
                                    f"the decimal key's character under {layout}")
                         self.assertEqual(recorder.characters()[len(before):], character)
-                        self.assertEqual([(kind, vk) for kind, vk, _ in typed],
-                                         [("down", key), ("up", key)])
+                        self.assertEqual(records(typed), [("down", key, (scan, 0)),
+                                                          ("up", key, (scan, 0))])
                         self.assertEqual(recorder.held_modifiers()[-1], 0)
 
     def test_the_full_build_keeps_both_choices_across_a_restart_and_the_plain_build_does_not(self):
