@@ -11,6 +11,7 @@
 #include "app/settings_box.h"
 #include "app/start_with_windows.h"
 #include "input/click_work.h"
+#include "input/key_accessible.h"
 #include "input/key_delivery.h"
 #include "input/key_repeat.h"
 #include "input/key_windows.h"
@@ -279,6 +280,8 @@ bool applySettingChoice(HWND window, UINT command, bool store)
     } else if (id == SETTING_HOTKEY) {
         applyHotkeyChoice(window);
         renameSettingItem(id);
+    } else if (id == SETTING_DIGITS || id == SETTING_DECIMAL) {
+        announceKeyDescriptions(); // the next keystroke reads the choice itself
     }
     if (store)
         keepCommandedSetting(id); // a choice waiting in the box gives way to it

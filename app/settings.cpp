@@ -4,6 +4,7 @@
 #include "app/keypad_hotkey.h"
 #include "app/saved_position.h"
 #include "app/start_with_windows.h"
+#include "input/keystroke.h"
 #include "input/typing_modes.h"
 #include "keys/build_settings.h"
 #include "render/screen_scale.h"
@@ -46,6 +47,16 @@ constexpr SettingChoice PLACES[] = {
     {PLACECMD_TOP_LEFT + 0x40, PLACE_MIDDLE, L"Middle"},
 };
 
+constexpr SettingChoice DIGITS[] = {
+    {DIGITSCMD_MAIN_ROW, DIGITS_MAIN_ROW, L"Main-row digits"},
+    {DIGITSCMD_MAIN_ROW + 0x10, DIGITS_NUMBER_PAD, L"Number pad keys"},
+};
+constexpr SettingChoice DECIMALS[] = {
+    {DECIMALCMD_KEY, DECIMAL_KEY, L"Decimal key"},
+    {DECIMALCMD_KEY + 0x10, DECIMAL_POINT, L"Always a point"},
+    {DECIMALCMD_KEY + 0x20, DECIMAL_COMMA, L"Always a comma"},
+};
+
 constexpr SettingChoice FADE[] = {{FADECMD, 1, L"Fade when not in use"}};
 constexpr SettingChoice HOTKEY[] = {{HOTKEYCMD, 1, L"Hotkey " HOTKEY_NAME}};
 constexpr SettingChoice START[] = {{STARTCMD, 1, L"Start with Windows"}};
@@ -70,6 +81,10 @@ const Setting SETTINGS[SETTING_COUNT] = {
     {L"At hand", false, true, true, L"Hotkey", HOTKEY, countOf(HOTKEY), 1, &hotkeyChoice},
     {L"At hand", false, true, true, nullptr, START, BUILD_OFFERS_START_WITH_WINDOWS ? countOf(START) : 0,
      0, &startChoice},
+    {L"Digits", true, false, false, L"Digits", DIGITS, countOf(DIGITS), DIGITS_MAIN_ROW,
+     &digitsChoice},
+    {L"Decimal point", true, false, false, L"Decimal", DECIMALS, countOf(DECIMALS), DECIMAL_KEY,
+     &decimalChoice},
 };
 HMENU settingMenus[SETTING_COUNT]; // the menu that holds each setting's items
 

@@ -1,6 +1,6 @@
 // What the user sets: how keys are typed, the times of resting and scanning,
-// the size, the switch, where the keypad stands, and how it keeps out of the
-// way. One table serves the
+// the size, the switch, where the keypad stands, how it keeps out of the
+// way, and what the digits and the decimal key send. One table serves the
 // window menu, the Settings box, the commands and the stored values of the
 // full build.
 #pragma once
@@ -36,6 +36,8 @@ enum SettingId : UINT {
     SETTING_FADE,
     SETTING_HOTKEY,
     SETTING_START, // the full build's alone: the plain one leaves no trace
+    SETTING_DIGITS,
+    SETTING_DECIMAL,
     SETTING_COUNT,
 };
 

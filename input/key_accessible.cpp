@@ -5,7 +5,9 @@
 #include <new>
 
 #include "input/key_press.h"
+#include "input/keystroke.h"
 #include "keys/key_marks.h"
+#include "keys/key_table.h"
 
 namespace {
 
@@ -154,7 +156,21 @@ class KeyAccessible final : public IAccessible {
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR *text) override
     {
-        return forward([&](IAccessible *s) { return s->get_accDescription(child, text); }, text);
+        return forward(
+            [&](IAccessible *s) {
+                // The name stays the face's; what a choice makes the key send is told here.
+                const wchar_t *description =
+                    key && isSelf(child)
+                        ? keyDescription(keyIndexFromWindow(window), digitsChoice, decimalChoice)
+                        : nullptr;
+                if (!description)
+                    return s->get_accDescription(child, text);
+                if (!text)
+                    return E_POINTER;
+                *text = SysAllocString(description);
+                return *text ? S_OK : E_OUTOFMEMORY;
+            },
+            text);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT *role) override
     {
@@ -327,6 +343,14 @@ LRESULT answerAlertAccessible(HWND window, WPARAM wParam)
 }
 
 LONG liveKeyAccessibleObjects() { return liveObjects; }
+
+void announceKeyDescriptions()
+{
+    for (const KeyEntry &key : keyTable) {
+        if (key.window)
+            NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, key.window, OBJID_CLIENT, CHILDID_SELF);
+    }
+}
 
 bool enterAccessibilityApartment()
 {

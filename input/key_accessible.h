@@ -1,5 +1,6 @@
 // What a key tells screen readers, voice control and switch access: a named
-// push button whose default action presses it.
+// push button whose default action presses it, and what it sends where a
+// choice makes that other than its face says.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,10 @@ LRESULT answerKeyAccessible(HWND window, WPARAM wParam);
 LRESULT answerButtonAccessible(HWND window, WPARAM wParam, bool (*hot)(HWND));
 // The notice's answer: an alert, whose name is the window's text.
 LRESULT answerAlertAccessible(HWND window, WPARAM wParam);
+
+// The digits or decimal choice changed: assistive programs hear that the keys'
+// descriptions ("number pad 7") did.
+void announceKeyDescriptions();
 
 // How many key and button objects are alive: each lives only while a caller holds it.
 LONG liveKeyAccessibleObjects();

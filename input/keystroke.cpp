@@ -6,6 +6,8 @@
 #include "keys/key_table.h"
 
 HWND targetWindow;
+UINT digitsChoice = DIGITS_MAIN_ROW;
+UINT decimalChoice = DECIMAL_KEY;
 
 void fillKeystroke(UINT code, INPUT (&records)[2])
 {
@@ -18,31 +20,58 @@ void fillKeystroke(UINT code, INPUT (&records)[2])
     records[1].ki.dwFlags = KEYEVENTF_KEYUP;
 }
 
-void planKeystroke(UINT code, SHORT digitScan, INPUT (&records)[2])
+WCHAR keystrokeCharacter(UINT code, UINT digits, UINT decimal)
+{
+    const UINT vk = code & 0xFF;
+    // '0' to '9' are their own characters; a number-pad digit needs none.
+    if (vk >= '0' && vk <= '9')
+        return digits == DIGITS_NUMBER_PAD ? 0 : static_cast<WCHAR>(vk);
+    if (vk == VK_DECIMAL)
+        return decimal == DECIMAL_POINT ? L'.' : decimal == DECIMAL_COMMA ? L',' : 0;
+    return 0;
+}
+
+void planKeystroke(UINT code, SHORT layoutScan, INPUT (&records)[2], UINT digits, UINT decimal,
+                   WORD layoutScanCode)
 {
     fillKeystroke(code, records);
-    const UINT vk = code & 0xFF;
-    // Where the main-row key types the digit with no modifier (a high byte of 0),
-    // or for any other key, the key itself goes, with the scan code and extended
-    // flag a keyboard gives it: programs that read scan codes (remote desktops,
-    // browsers, games) see the key they know.
-    if (vk < '0' || vk > '9' || static_cast<USHORT>(digitScan) == vk) {
-        const WORD scanCode = keyScanCode(vk);
-        for (INPUT &record : records) {
-            record.ki.wScan = LOBYTE(scanCode);
-            if (HIBYTE(scanCode) == 0xE0)
-                record.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-        }
-        return;
+    UINT vk = code & 0xFF;
+    WORD scanCode = keyScanCode(vk);
+    const WCHAR character = keystrokeCharacter(code, digits, decimal);
+    // A key that needs a modifier (a high byte), or that no key types, goes as
+    // the character: Shift + the key would do on AZERTY, but Caps Lock turns
+    // that Shift around on its digit row (VkKeyScanExW does not say so) and our
+    // Shift-up would let go of a Shift the user holds. A character arrives as
+    // itself whatever Shift and Caps Lock do, and holds no modifier.
+    bool asCharacter = false;
+    if (digits == DIGITS_NUMBER_PAD && vk >= '0' && vk <= '9') {
+        // A number-pad digit is a digit on every layout; Num Lock stays the user's.
+        vk = VK_NUMPAD0 + (vk - '0');
+        scanCode = keyScanCode(vk);
+    } else if (digits == DIGITS_NUMBER_PAD && vk == VK_RETURN) {
+        scanCode = NUMBER_PAD_ENTER_SCAN;
+    } else if (vk == VK_DECIMAL && character) {
+        // The layout's own key for the point or comma, as a keyboard types it.
+        asCharacter = HIBYTE(layoutScan) != 0 || LOBYTE(layoutScan) == 0;
+        vk = LOBYTE(layoutScan);
+        scanCode = layoutScanCode;
+    } else if (character) {
+        // Where the main-row key types the digit with no modifier, the key goes,
+        // with the scan code a keyboard gives it: programs that read scan codes
+        // (remote desktops, browsers, games) see the key they know.
+        asCharacter = static_cast<USHORT>(layoutScan) != vk;
     }
-    // Elsewhere the digit goes as a character. Shift + the key would do on AZERTY,
-    // but Caps Lock turns that Shift around on its digit row (VkKeyScanExW does not
-    // say so) and our Shift-up would let go of a Shift the user holds. A character
-    // arrives as the digit whatever Shift and Caps Lock do, and holds no modifier.
     for (INPUT &record : records) {
-        record.ki.wVk = 0;
-        record.ki.wScan = static_cast<WORD>(vk); // '0' to '9' are their own characters
-        record.ki.dwFlags |= KEYEVENTF_UNICODE;
+        if (asCharacter) {
+            record.ki.wVk = 0;
+            record.ki.wScan = character;
+            record.ki.dwFlags |= KEYEVENTF_UNICODE;
+            continue;
+        }
+        record.ki.wVk = static_cast<WORD>(vk);
+        record.ki.wScan = LOBYTE(scanCode);
+        if (HIBYTE(scanCode) == 0xE0)
+            record.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
     }
 }
 
@@ -93,18 +122,23 @@ void sendKeystroke(UINT code)
     HWND receiver = GetForegroundWindow();
     if (!receiver)
         receiver = targetWindow;
-    SHORT digitScan = 0;
-    const UINT vk = code & 0xFF;
-    if (vk >= '0' && vk <= '9') {
+    SHORT layoutScan = 0;
+    WORD layoutScanCode = 0;
+    const WCHAR character = keystrokeCharacter(code, digitsChoice, decimalChoice);
+    if (character) {
         // Its layout is the one to ask.
         HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(receiver, nullptr));
-        digitScan = VkKeyScanExW(static_cast<WCHAR>(vk), layout);
+        layoutScan = VkKeyScanExW(character, layout);
+        layoutScanCode =
+            static_cast<WORD>(MapVirtualKeyExW(LOBYTE(layoutScan), MAPVK_VK_TO_VSC_EX, layout));
     }
     INPUT records[2];
-    planKeystroke(code, digitScan, records);
+    planKeystroke(code, layoutScan, records, digitsChoice, decimalChoice, layoutScanCode);
     // Sent all the same: the check may be wrong, and Windows drops the key where it must.
     const bool blocked = keysBlockedByPrivilege(keypadToken, windowProcessToken(receiver));
     // One call, so nothing else enters the input stream between press and release.
+    // No modifier goes with it, and none is let go: an Alt the user holds stays
+    // down, so number-pad digits make an Alt code.
     const UINT sent = SendInput(2, records, sizeof(INPUT));
     reportKeystroke(noticeForKeystroke(blocked, sent, 2), receiver);
 }

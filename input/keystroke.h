@@ -3,7 +3,12 @@
 
 #include <windows.h>
 
+#include "keys/typing_choices.h"
+
 extern HWND targetWindow;
+// What the digit keys, Enter and the decimal key send (DigitsChoice, DecimalChoice).
+extern UINT digitsChoice;
+extern UINT decimalChoice;
 
 // Carried by every keystroke the keypad sends (dwExtraInfo), so the switch's
 // hook knows them from the keys other programs send, which may be a switch.
@@ -16,11 +21,19 @@ constexpr DWORD TARGET_POLL_MS = 5;
 
 // A press and a release of the virtual-key code in the low byte of code, tagged as the keypad's.
 void fillKeystroke(UINT code, INPUT (&records)[2]);
-// The press and release that type code where the receiving thread's layout
-// answers digitScan (VkKeyScanExW of the digit's character; read only for the
-// digit keys): the key with its keyboard scan code (and extended flag), or a
-// digit as a character where the key would not type it.
-void planKeystroke(UINT code, SHORT digitScan, INPUT (&records)[2]);
+// The character the key of this code is to type where its own key may not
+// type it on every layout: a main-row digit, or the chosen point or comma; 0
+// for a key that goes as itself.
+WCHAR keystrokeCharacter(UINT code, UINT digits, UINT decimal);
+// The press and release that type code with these choices, where the receiving
+// thread's layout answers layoutScan for keystrokeCharacter's character
+// (VkKeyScanExW; read only where there is one) and layoutScanCode for the key
+// it names (MapVirtualKeyExW, MAPVK_VK_TO_VSC_EX; read only for a point or a
+// comma): the key with its keyboard scan code (and extended flag), the number
+// pad's digits and Enter where chosen, a point or comma as the layout's own key
+// where it needs no modifier, and elsewhere the character itself.
+void planKeystroke(UINT code, SHORT layoutScan, INPUT (&records)[2], UINT digits = DIGITS_MAIN_ROW,
+                   UINT decimal = DECIMAL_KEY, WORD layoutScanCode = 0);
 // How long the wait for the target sleeps next, in ms; 0 ends the wait: the
 // target is in front, the wait has run its time, or the last wait failed.
 DWORD targetWaitSlice(bool targetInFront, DWORD waitedMs, DWORD lastWaitResult);

@@ -1,6 +1,7 @@
 #include "keys/key_table.h"
 
 #include "keys/app_instance.h"
+#include "keys/typing_choices.h"
 #include "res/resource_ids.h"
 
 KeyEntry keyTable[KEY_COUNT];
@@ -63,6 +64,10 @@ constexpr struct {
     {VK_MULTIPLY, 0x37}, {VK_SUBTRACT, 0x4A}, {VK_TAB, 0x0F},      {VK_LEFT, 0xE04B},
     {VK_DIVIDE, 0xE035}, {VK_ADD, 0x4E},      {VK_UP, 0xE048},     {VK_DOWN, 0xE050},
     {VK_RIGHT, 0xE04D},
+    // The number pad's digits, sent in place of the main row's when chosen.
+    {VK_NUMPAD0, 0x52},  {VK_NUMPAD1, 0x4F},  {VK_NUMPAD2, 0x50},  {VK_NUMPAD3, 0x51},
+    {VK_NUMPAD4, 0x4B},  {VK_NUMPAD5, 0x4C},  {VK_NUMPAD6, 0x4D},  {VK_NUMPAD7, 0x47},
+    {VK_NUMPAD8, 0x48},  {VK_NUMPAD9, 0x49},
 };
 
 // What assistive programs call each key, in index order; also the key window's text.
@@ -76,6 +81,27 @@ constexpr const wchar_t *KEY_NAMES[KEY_COUNT] = {
 } // namespace
 
 const wchar_t *keyName(UINT index) { return index < KEY_COUNT ? KEY_NAMES[index] : L""; }
+
+const wchar_t *keyDescription(UINT index, UINT digits, UINT decimal)
+{
+    // Only where a choice makes the key send other than its face says.
+    static constexpr const wchar_t *NUMBER_PAD[] = {
+        L"number pad 0", L"number pad 1", L"number pad 2", L"number pad 3", L"number pad 4",
+        L"number pad 5", L"number pad 6", L"number pad 7", L"number pad 8", L"number pad 9",
+    };
+    if (index >= KEY_COUNT)
+        return nullptr;
+    const UINT code = KEY_DEFINITIONS[index].code;
+    if (digits == DIGITS_NUMBER_PAD && code >= '0' && code <= '9')
+        return NUMBER_PAD[code - '0'];
+    if (digits == DIGITS_NUMBER_PAD && code == VK_RETURN)
+        return L"number pad Enter";
+    if (code == VK_DECIMAL && decimal == DECIMAL_POINT)
+        return L"always a point";
+    if (code == VK_DECIMAL && decimal == DECIMAL_COMMA)
+        return L"always a comma";
+    return nullptr;
+}
 
 int keyLeft(UINT index) { return 25 + 45 * static_cast<int>(index / 4); }
 

@@ -6,6 +6,8 @@
 constexpr UINT KEY_COUNT = 28;
 constexpr UINT NO_KEY = 255;
 constexpr int KEY_SIZE = 30;
+// The number pad's Enter: VK_RETURN, extended.
+constexpr WORD NUMBER_PAD_ENTER_SCAN = 0xE01C;
 
 // Window commands share the code field with virtual-key codes, above all of them.
 constexpr UINT KEYCMD_ABOUT = 253;
@@ -54,6 +56,9 @@ UINT keyAtPoint(int x, int y);
 
 // The key's name, as screen readers and voice control say it ("7", "Backspace").
 const wchar_t *keyName(UINT index);
+// What the key sends where the digits and decimal choices make it other than
+// its face says ("number pad 7"), for assistive programs; null elsewhere.
+const wchar_t *keyDescription(UINT index, UINT digits, UINT decimal);
 
 // The key of a key window: the index its creation stored in the window's user data.
 UINT keyIndexFromWindow(HWND window);

@@ -7,7 +7,7 @@
 
 constexpr UINT SCAN_ROW_COUNT = 4;
 constexpr UINT SCAN_COLUMN_COUNT = 7;
-constexpr UINT SCAN_MAX_ROWS = 8;
+constexpr UINT SCAN_MAX_ROWS = 12; // the Settings box's ten rows, and room to grow
 // Passes over the rows, or along a row, before the scan gives up on them.
 constexpr UINT SCAN_PASSES = 2;
 // After a pick: how long the picked target flashes and the switch is not heard.

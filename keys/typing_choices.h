@@ -30,3 +30,18 @@ constexpr SwitchKeys switchKeysOf(UINT choice)
            : choice == SWITCH_TWO    ? SwitchKeys{VK_SPACE, VK_RETURN}
                                      : SwitchKeys{VK_SPACE, VK_SPACE}; // anything else: the first
 }
+
+// What the digit keys and Enter send: the main row's keys, or the number pad's
+// (for programs that tell them apart, and for Alt codes).
+enum DigitsChoice : UINT {
+    DIGITS_MAIN_ROW = 0,
+    DIGITS_NUMBER_PAD = 1,
+};
+
+// What the decimal key types: the number pad's decimal key, which types the
+// layout's separator, or always a point or a comma.
+enum DecimalChoice : UINT {
+    DECIMAL_KEY = 0,
+    DECIMAL_POINT = 1,
+    DECIMAL_COMMA = 2,
+};

@@ -66,6 +66,8 @@
 #define FADECMD 0x0600      // turns fading when not in use on or off
 #define HOTKEYCMD 0x0610    // turns the hotkey on or off
 #define STARTCMD 0x0620     // turns starting with Windows on or off
+#define DIGITSCMD_MAIN_ROW 0x0700 // digits of the main row, or of the number pad: 0x0710
+#define DECIMALCMD_KEY 0x0720     // the decimal key, always a point, always a comma: to 0x0740
 
 // Controls of the plain build's About box
 #define IDC_ABOUT_ICON 2

@@ -619,6 +619,12 @@ class Recorder:
         return [(e[0], int(e[1], 16), int(e[2], 16), int(e[3]))
                 for e in self.events() if e[0] in ("down", "up")]
 
+    def system_strokes(self):
+        """The keyboard messages as ('down' or 'up', virtual-key code, lParam, whether it
+        came as WM_SYSKEYDOWN or WM_SYSKEYUP, whether it carries the keypad's mark)."""
+        return [(e[0], int(e[1], 16), int(e[2], 16), e[4] == "1", e[5] == "1")
+                for e in self.events() if e[0] in ("down", "up")]
+
     def characters(self):
         """The text the window received through WM_CHAR."""
         return "".join(chr(int(code, 16)) for kind, code, _ in

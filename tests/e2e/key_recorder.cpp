@@ -1,7 +1,8 @@
 // The application the end-to-end tests type into: one plain top-level window
 // that writes every keyboard message it receives to a log file, one line per
 // message, flushed at once so that the tests can poll the file. For keys it
-// logs the scan code and extended bit (in lParam) and the message time; after
+// logs the scan code and extended bit (in lParam), the message time, whether
+// it came as a system key (Alt held) and whether the keypad sent it; after
 // each key release, the modifiers still held.
 // Usage: key_recorder.exe TITLE LOGFILE LEFT TOP WIDTH HEIGHT
 #include <windows.h>
@@ -23,13 +24,18 @@ void logLine(const char *what, ULONG_PTR first, ULONG_PTR second)
     fflush(logFile);
 }
 
+// The keypad's mark in the extra information of the keys it sends.
+constexpr LPARAM KEYPAD_KEYSTROKE_TAG = 0x4F72766B;
+
 // A key message also gets its time in ms, as the system stamped it when the
-// key went in (GetMessageTime), in decimal.
-void logKey(const char *what, WPARAM vk, LPARAM lParam)
+// key went in (GetMessageTime), in decimal; 1 for WM_SYSKEYDOWN or
+// WM_SYSKEYUP (Alt held), else 0; and 1 where the key carries the keypad's mark.
+void logKey(const char *what, WPARAM vk, LPARAM lParam, bool system)
 {
-    fprintf(logFile, "%s %02llx %08llx %lu\n", what, static_cast<unsigned long long>(vk),
+    fprintf(logFile, "%s %02llx %08llx %lu %d %d\n", what, static_cast<unsigned long long>(vk),
             static_cast<unsigned long long>(static_cast<ULONG_PTR>(lParam) & 0xFFFFFFFF),
-            static_cast<unsigned long>(GetMessageTime()));
+            static_cast<unsigned long>(GetMessageTime()), system ? 1 : 0,
+            GetMessageExtraInfo() == KEYPAD_KEYSTROKE_TAG ? 1 : 0);
     fflush(logFile);
 }
 
@@ -51,11 +57,11 @@ LRESULT CALLBACK recorderWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        logKey("down", wParam, lParam);
+        logKey("down", wParam, lParam, message == WM_SYSKEYDOWN);
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        logKey("up", wParam, lParam);
+        logKey("up", wParam, lParam, message == WM_SYSKEYUP);
         logLine("held", heldModifiers(), 0);
         return 0;
     case WM_CHAR:

@@ -14,8 +14,9 @@ ABOUT_BOXES = {
 
 
 # "Size 2x" over "Size 3x", the Switch and Place submenus, "Fade when not in
-# use", the hotkey, "Start with Windows" (full build only) and "Settings...".
-SIZE_2X_FROM_THE_BOTTOM = {"full": 8, "plain": 7}
+# use", the hotkey, "Start with Windows" (full build only), the Digits and
+# Decimal point submenus and "Settings...".
+SIZE_2X_FROM_THE_BOTTOM = {"full": 10, "plain": 9}
 
 
 class CommandKeysTest(KeypadTestCase):

@@ -4,6 +4,7 @@
 
 #include <oleacc.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "input/keystroke.h"
 #include "keys/app_instance.h"
 #include "keys/key_table.h"
+#include "res/resource_ids.h"
 
 namespace {
 
@@ -65,6 +67,14 @@ std::wstring nameOf(IAccessible *object)
     BSTR name = nullptr;
     EXPECT_EQ(object->get_accName(self(), &name), S_OK);
     return takeString(name);
+}
+
+// The description, or "-" where the object gives none.
+std::wstring descriptionOf(IAccessible *object)
+{
+    BSTR text = nullptr;
+    const HRESULT hr = object->get_accDescription(self(), &text);
+    return hr == S_OK && text ? takeString(text) : (SysFreeString(text), L"-");
 }
 
 std::wstring defaultActionOf(IAccessible *object)
@@ -184,6 +194,77 @@ TEST_F(KeyAccessibility, EveryKeyIsANamedPushButtonThatPresses)
         EXPECT_EQ(defaultActionOf(object), L"Press");
         object->Release();
     }
+}
+
+// The key windows whose descriptions a program of this process hears change.
+std::set<HWND> descriptionsChanged;
+
+void CALLBACK onDescriptionChange(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child,
+                                  DWORD, DWORD)
+{
+    if (event == EVENT_OBJECT_DESCRIPTIONCHANGE && object == OBJID_CLIENT && child == CHILDID_SELF)
+        descriptionsChanged.insert(window);
+}
+
+// The digits and decimal choices, made as the window menu makes them, tell in
+// the keys' descriptions what the keys send, and assistive programs hear of
+// it; names stay what the faces show, and the other keys keep the system's
+// description.
+TEST_F(KeyAccessibility, ADescriptionSaysWhatAChoiceMakesAKeySend)
+{
+    makeKeypad();
+    restoreKeypad();
+    HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+                        onDescriptionChange, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    std::vector<std::wstring> plain;
+    for (UINT i = 0; i < KEY_COUNT; ++i) {
+        IAccessible *object = objectOf(keyTable[i].window);
+        ASSERT_NE(object, nullptr);
+        plain.push_back(descriptionOf(object));
+        object->Release();
+    }
+    const struct Row {
+        UINT digits, decimal;                      // commands
+        const wchar_t *seven, *enter, *decimalKey; // null: the system's description
+        // seven: the digits' descriptions are "number pad" and the digit
+    } rows[] = {
+        {DIGITSCMD_MAIN_ROW + 0x10, DECIMALCMD_KEY + 0x20, L"number pad 7", L"number pad Enter",
+         L"always a comma"},
+        {DIGITSCMD_MAIN_ROW + 0x10, DECIMALCMD_KEY, L"number pad 7", L"number pad Enter", nullptr},
+        {DIGITSCMD_MAIN_ROW, DECIMALCMD_KEY + 0x10, nullptr, nullptr, L"always a point"},
+        {DIGITSCMD_MAIN_ROW, DECIMALCMD_KEY, nullptr, nullptr, nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << "commands 0x" << row.digits << ", 0x" << row.decimal);
+        descriptionsChanged.clear();
+        SendMessageW(keypad, WM_SYSCOMMAND, row.digits, 0);
+        SendMessageW(keypad, WM_SYSCOMMAND, row.decimal, 0);
+        EXPECT_TRUE(pumpUntil([] {
+            return descriptionsChanged.count(keyTable[4].window) &&
+                   descriptionsChanged.count(keyTable[15].window);
+        })) << "no description change heard";
+        for (UINT i = 0; i < KEY_COUNT; ++i) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(KEY_NAMES[i])));
+            const std::wstring name = KEY_NAMES[i];
+            const bool digit = name.size() == 1 && name[0] >= L'0' && name[0] <= L'9';
+            std::wstring expected = plain[i];
+            if (name == L"Enter" && row.enter)
+                expected = row.enter;
+            else if (name == L"Decimal" && row.decimalKey)
+                expected = row.decimalKey;
+            else if (digit && row.seven)
+                expected = L"number pad " + name;
+            IAccessible *object = objectOf(keyTable[i].window);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(nameOf(object), name);
+            EXPECT_EQ(descriptionOf(object), expected);
+            object->Release();
+        }
+    }
+    UnhookWinEvent(hook);
 }
 
 // The state is the system's, read afresh: a hidden or disabled key says so.

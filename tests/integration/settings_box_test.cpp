@@ -309,8 +309,9 @@ TEST_F(SettingsBox, TheTableIsBothTheMenuAndTheBox)
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(box, IDC_SETTINGS_KEEP)));
         return true;
     });
-    // Fade and the hotkey; starting with Windows in the full build alone.
-    EXPECT_EQ(choices, 3u + 5 + 5 + 4 + 4 + 5 + 2 + (BUILD_OFFERS_START_WITH_WINDOWS ? 1 : 0));
+    // Fade and the hotkey; starting with Windows in the full build alone; digits, decimal point.
+    EXPECT_EQ(choices,
+              3u + 5 + 5 + 4 + 4 + 5 + 2 + (BUILD_OFFERS_START_WITH_WINDOWS ? 1 : 0) + 2 + 3);
 }
 
 // At each size of the keypad, every button of the box is at least as large as
@@ -546,6 +547,37 @@ TEST_F(SettingsBox, TheScanGoesDownItsRowsThenAlongOne)
     EXPECT_TRUE(framed) << "no frame around the size row";
     EXPECT_FALSE(keysMarked) << "the keys were highlighted under the box";
     EXPECT_EQ(scaleChoice, UINT(SCALE_1X)) << "the pick did not choose Size 1x";
+    CoUninitialize();
+}
+
+// However many rows the table gives the box, the scan reaches each of them in
+// turn, the last ones and the row of Close included.
+TEST_F(SettingsBox, TheScanReachesEveryRow)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    makeKeypad();
+    restoreKeypad();
+    choose(SCANCMD_500);
+    choose(TYPECMD_SCAN);
+    std::vector<std::set<std::wstring>> rows;
+    for (UINT i = 0; i < SETTING_COUNT; ++i) {
+        const std::set<std::wstring> texts = textsOf(static_cast<SettingId>(i));
+        if (setting(static_cast<SettingId>(i)).joinsRow)
+            rows.back().insert(texts.begin(), texts.end()); // one row with the one before
+        else
+            rows.push_back(texts);
+    }
+    rows.push_back({L"Close"});
+    std::vector<std::set<std::wstring>> seen;
+    withBox(
+        [&](HWND box) {
+            const std::set<std::wstring> hot = hotTracked(box);
+            if (!hot.empty() && (seen.empty() || seen.back() != hot))
+                seen.push_back(hot);
+            return seen.size() >= rows.size();
+        },
+        20000);
+    EXPECT_EQ(seen, rows);
     CoUninitialize();
 }
 

@@ -19,6 +19,7 @@
 #include "app/saved_position.h"
 #include "input/key_press.h"
 #include "input/key_windows.h"
+#include "input/keystroke.h"
 #include "input/switch_hook.h"
 #include "input/typing_modes.h"
 #include "keys/build_settings.h"
@@ -413,6 +414,9 @@ TEST_F(TypingModes, ChoicesAreStoredAndReadBackOnlyInTheFullBuild)
         {L"Switch", SWITCHCMD_SPACE, &switchChoice, SWITCH_SPACE},
         {L"Fade", FADECMD, &fadeChoice, 1},
         {L"Hotkey", HOTKEYCMD, &hotkeyChoice, 0, false},
+        {L"Digits", DIGITSCMD_MAIN_ROW + 0x10, &digitsChoice, DIGITS_NUMBER_PAD},
+        {L"Decimal", DECIMALCMD_KEY + 0x20, &decimalChoice, DECIMAL_COMMA},
+        {L"Decimal", DECIMALCMD_KEY + 0x10, &decimalChoice, DECIMAL_POINT},
     };
     for (const Choice &choice : choices) {
         SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << choice.command);
@@ -484,6 +488,13 @@ TEST_F(TypingModes, AnythingElseStoredMeansTheDefault)
         {L"Switch", REG_DWORD, {4, 0, 0, 0}, &switchChoice, SWITCH_SPACE, SWITCH_SPACE},
         {L"Switch", REG_DWORD, {0x0D, 0, 0, 0}, &switchChoice, SWITCH_SPACE, SWITCH_SPACE},
         {L"Switch", REG_BINARY, {2, 0, 0, 0}, &switchChoice, SWITCH_SPACE, SWITCH_SPACE},
+        {L"Digits", REG_DWORD, {1, 0, 0, 0}, &digitsChoice, DIGITS_NUMBER_PAD, DIGITS_MAIN_ROW},
+        {L"Digits", REG_DWORD, {2, 0, 0, 0}, &digitsChoice, DIGITS_MAIN_ROW, DIGITS_MAIN_ROW},
+        {L"Digits", REG_SZ, {'1', 0, 0, 0}, &digitsChoice, DIGITS_MAIN_ROW, DIGITS_MAIN_ROW},
+        {L"Decimal", REG_DWORD, {2, 0, 0, 0}, &decimalChoice, DECIMAL_COMMA, DECIMAL_KEY},
+        {L"Decimal", REG_DWORD, {1, 0, 0, 0}, &decimalChoice, DECIMAL_POINT, DECIMAL_KEY},
+        {L"Decimal", REG_DWORD, {3, 0, 0, 0}, &decimalChoice, DECIMAL_KEY, DECIMAL_KEY},
+        {L"Decimal", REG_DWORD, {2, 0, 0, 0, 0, 0, 0, 0}, &decimalChoice, DECIMAL_KEY, DECIMAL_KEY},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "row " << (&row - rows));

@@ -87,6 +87,38 @@ TEST(KeyTable, EveryKeyHasItsOwnName)
     EXPECT_STREQ(keyName(NO_KEY), L"");
 }
 
+// Where a choice makes a key send other than its face says, its description
+// says what it sends; elsewhere there is none, and the names never change.
+TEST(KeyTable, ADescriptionSaysWhatAChoiceMakesAKeySend)
+{
+    const struct Row {
+        UINT index, digits, decimal;
+        const wchar_t *description; // null: none
+    } rows[] = {
+        {4, DIGITS_NUMBER_PAD, DECIMAL_KEY, L"number pad 7"},
+        {7, DIGITS_NUMBER_PAD, DECIMAL_POINT, L"number pad 0"},
+        {14, DIGITS_NUMBER_PAD, DECIMAL_KEY, L"number pad 3"},
+        {3, DIGITS_NUMBER_PAD, DECIMAL_KEY, L"number pad Enter"},
+        {15, DIGITS_NUMBER_PAD, DECIMAL_KEY, nullptr},
+        {15, DIGITS_MAIN_ROW, DECIMAL_POINT, L"always a point"},
+        {15, DIGITS_NUMBER_PAD, DECIMAL_COMMA, L"always a comma"},
+        {4, DIGITS_MAIN_ROW, DECIMAL_COMMA, nullptr},
+        {3, DIGITS_MAIN_ROW, DECIMAL_KEY, nullptr},
+        {21, DIGITS_NUMBER_PAD, DECIMAL_COMMA, nullptr}, // add: the number pad's already
+        {11, DIGITS_NUMBER_PAD, DECIMAL_POINT, nullptr},
+        {KEY_COUNT, DIGITS_NUMBER_PAD, DECIMAL_POINT, nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << row.index << " digits " << row.digits
+                                        << " decimal " << row.decimal);
+        const wchar_t *description = keyDescription(row.index, row.digits, row.decimal);
+        if (row.description)
+            EXPECT_STREQ(description, row.description);
+        else
+            EXPECT_EQ(description, nullptr);
+    }
+}
+
 TEST(KeyTable, KeysStandInAGridWithBodyBetweenThem)
 {
     initKeyTable();

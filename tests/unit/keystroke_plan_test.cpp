@@ -12,6 +12,29 @@ constexpr SHORT NO_KEY_FOR_IT = -1;
 // What planKeystroke is expected to give: the key itself, or the character.
 enum Sent { KEY_CODE, CHARACTER };
 
+// A press and a release, tagged as the keypad's: of the key value with its scan
+// code and extended flag, or of the character value.
+void expectSent(const INPUT (&records)[2], Sent sent, WORD value, WORD scan, DWORD extended)
+{
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "press" : "release");
+        const DWORD up = i == 0 ? 0 : KEYEVENTF_KEYUP;
+        EXPECT_EQ(records[i].type, static_cast<DWORD>(INPUT_KEYBOARD));
+        if (sent == KEY_CODE) {
+            EXPECT_EQ(records[i].ki.wVk, value);
+            EXPECT_EQ(records[i].ki.wScan, scan);
+            EXPECT_EQ(records[i].ki.dwFlags, up | extended);
+        } else {
+            EXPECT_EQ(records[i].ki.wVk, 0);
+            EXPECT_EQ(records[i].ki.wScan, value);
+            EXPECT_EQ(records[i].ki.dwFlags, up | KEYEVENTF_UNICODE);
+        }
+        EXPECT_EQ(records[i].ki.time, 0u);
+        EXPECT_EQ(records[i].ki.dwExtraInfo, KEYPAD_KEYSTROKE_TAG)
+            << "not tagged as the keypad's own";
+    }
+}
+
 TEST(KeystrokePlan, DigitsTypeTheirKeyWhereThePlainKeyGivesTheDigitAndACharacterElsewhere)
 {
     const struct Row {
@@ -47,22 +70,7 @@ TEST(KeystrokePlan, DigitsTypeTheirKeyWhereThePlainKeyGivesTheDigitAndACharacter
         INPUT records[2];
         memset(records, 0xCD, sizeof records);
         planKeystroke(row.code, row.digitScan, records);
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(i == 0 ? "press" : "release");
-            const DWORD up = i == 0 ? 0 : KEYEVENTF_KEYUP;
-            EXPECT_EQ(records[i].type, static_cast<DWORD>(INPUT_KEYBOARD));
-            if (row.sent == KEY_CODE) {
-                EXPECT_EQ(records[i].ki.wVk, row.value);
-                EXPECT_EQ(records[i].ki.wScan, row.scan);
-                EXPECT_EQ(records[i].ki.dwFlags, up | row.extended);
-            } else {
-                EXPECT_EQ(records[i].ki.wVk, 0);
-                EXPECT_EQ(records[i].ki.wScan, row.value);
-                EXPECT_EQ(records[i].ki.dwFlags, up | KEYEVENTF_UNICODE);
-            }
-            EXPECT_EQ(records[i].ki.time, 0u);
-            EXPECT_EQ(records[i].ki.dwExtraInfo, KEYPAD_KEYSTROKE_TAG) << "not tagged as the keypad's own";
-        }
+        expectSent(records, row.sent, row.value, row.scan, row.extended);
     }
 }
 
@@ -123,6 +131,124 @@ TEST(KeystrokePlan, EveryKeyGoesWithItsKeyboardScanCode)
             EXPECT_EQ(records[i].ki.time, 0u);
             EXPECT_EQ(records[i].ki.dwExtraInfo, KEYPAD_KEYSTROKE_TAG) << "not tagged as the keypad's own";
         }
+    }
+}
+
+// With the number pad's keys chosen, the ten digits are VK_NUMPAD0 to 9 with
+// the number pad's scan codes and Enter is the number pad's, extended, whatever
+// the layout answers: no character to fall back on. Every other key sends what
+// it sends with the main row's digits.
+TEST(KeystrokePlan, NumberPadKeysAreTheDigitsAndEnterOfTheNumberPadOnEveryLayout)
+{
+    constexpr DWORD EXT = KEYEVENTF_EXTENDEDKEY;
+    const struct Row {
+        const char *name;
+        UINT index; // in the key table
+        WORD vk, scan;
+        DWORD flags;
+    } rows[] = {
+        {"0", 7, VK_NUMPAD0, 0x52, 0},      {"1", 6, VK_NUMPAD1, 0x4F, 0},
+        {"2", 10, VK_NUMPAD2, 0x50, 0},     {"3", 14, VK_NUMPAD3, 0x51, 0},
+        {"4", 5, VK_NUMPAD4, 0x4B, 0},      {"5", 9, VK_NUMPAD5, 0x4C, 0},
+        {"6", 13, VK_NUMPAD6, 0x4D, 0},     {"7", 4, VK_NUMPAD7, 0x47, 0},
+        {"8", 8, VK_NUMPAD8, 0x48, 0},      {"9", 12, VK_NUMPAD9, 0x49, 0},
+        {"Enter", 3, VK_RETURN, 0x1C, EXT},
+    };
+    initKeyTable();
+    bool changed[KEY_COUNT] = {};
+    for (const Row &row : rows) {
+        changed[row.index] = true;
+        const UINT code = keyTable[row.index].code;
+        // US, AZERTY (the key wants Shift), no key for the digit at all.
+        for (const SHORT layoutScan : {SHORT(code), SHORT(SHIFT | code), NO_KEY_FOR_IT}) {
+            SCOPED_TRACE(testing::Message()
+                         << row.name << ", layout answers 0x" << std::hex << layoutScan);
+            INPUT records[2];
+            memset(records, 0xCD, sizeof records);
+            planKeystroke(code, layoutScan, records, DIGITS_NUMBER_PAD);
+            expectSent(records, KEY_CODE, row.vk, row.scan, row.flags);
+        }
+    }
+    for (UINT index = 0; index < KEY_COUNT; ++index) {
+        if (changed[index] || isCommandKey(index))
+            continue;
+        SCOPED_TRACE(keyName(index));
+        INPUT mainRow[2], numberPad[2];
+        planKeystroke(keyTable[index].code, 0, mainRow, DIGITS_MAIN_ROW);
+        planKeystroke(keyTable[index].code, 0, numberPad, DIGITS_NUMBER_PAD);
+        EXPECT_EQ(memcmp(mainRow, numberPad, sizeof mainRow), 0);
+    }
+}
+
+// A point or a comma of the user's choice goes as the layout's own key for it
+// where that key needs no modifier, as a keyboard types it; elsewhere as the
+// character. The decimal key's own choice sends the number pad's decimal key.
+TEST(KeystrokePlan, APointOrACommaIsTheLayoutsUnmodifiedKeyOrTheCharacter)
+{
+    constexpr WORD OEM_PERIOD = VK_OEM_PERIOD, OEM_COMMA = VK_OEM_COMMA;
+    const struct Row {
+        const char *name;
+        UINT decimal, digits;
+        SHORT layoutScan;    // VkKeyScanExW of the point or comma
+        WORD layoutScanCode; // MAPVK_VK_TO_VSC_EX of that key
+        Sent sent;
+        WORD value; // the key code or the character
+        WORD scan;
+        DWORD extended;
+    } rows[] = {
+        {"US, a point", DECIMAL_POINT, DIGITS_MAIN_ROW, OEM_PERIOD, 0x34, KEY_CODE, OEM_PERIOD,
+         0x34, 0},
+        {"US, a comma", DECIMAL_COMMA, DIGITS_MAIN_ROW, OEM_COMMA, 0x33, KEY_CODE, OEM_COMMA, 0x33,
+         0},
+        {"German, a point", DECIMAL_POINT, DIGITS_NUMBER_PAD, OEM_PERIOD, 0x34, KEY_CODE,
+         OEM_PERIOD, 0x34, 0},
+        {"French, a comma", DECIMAL_COMMA, DIGITS_MAIN_ROW, OEM_COMMA, 0x32, KEY_CODE, OEM_COMMA,
+         0x32, 0},
+        {"French, a point wants Shift", DECIMAL_POINT, DIGITS_MAIN_ROW, SHORT(SHIFT | 0xBE), 0x33,
+         CHARACTER, '.', 0, 0},
+        {"a comma behind AltGr", DECIMAL_COMMA, DIGITS_NUMBER_PAD, SHORT(CTRL_ALT | 0xBC), 0x33,
+         CHARACTER, ',', 0, 0},
+        {"no key for a point", DECIMAL_POINT, DIGITS_MAIN_ROW, NO_KEY_FOR_IT, 0, CHARACTER, '.', 0,
+         0},
+        {"the layout's key is extended", DECIMAL_COMMA, DIGITS_MAIN_ROW, VK_DECIMAL, 0xE053,
+         KEY_CODE, VK_DECIMAL, 0x53, KEYEVENTF_EXTENDEDKEY},
+        {"the decimal key", DECIMAL_KEY, DIGITS_MAIN_ROW, NO_KEY_FOR_IT, 0, KEY_CODE, VK_DECIMAL,
+         0x53, 0},
+        {"the decimal key, number pad digits", DECIMAL_KEY, DIGITS_NUMBER_PAD, OEM_COMMA, 0x33,
+         KEY_CODE, VK_DECIMAL, 0x53, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        INPUT records[2];
+        memset(records, 0xCD, sizeof records);
+        planKeystroke(VK_DECIMAL, row.layoutScan, records, row.digits, row.decimal,
+                      row.layoutScanCode);
+        expectSent(records, row.sent, row.value, row.scan, row.extended);
+    }
+}
+
+// Which character the layout is asked about: a main-row digit's, or the
+// chosen point or comma; none for a key that goes as itself.
+TEST(KeystrokePlan, TheLayoutIsAskedOnlyAboutTheCharacterAKeyMayHaveToType)
+{
+    const struct Row {
+        UINT code, digits, decimal;
+        WCHAR character;
+    } rows[] = {
+        {'7', DIGITS_MAIN_ROW, DECIMAL_KEY, L'7'},
+        {'0', DIGITS_MAIN_ROW, DECIMAL_COMMA, L'0'},
+        {'7', DIGITS_NUMBER_PAD, DECIMAL_KEY, 0},
+        {VK_DECIMAL, DIGITS_MAIN_ROW, DECIMAL_KEY, 0},
+        {VK_DECIMAL, DIGITS_NUMBER_PAD, DECIMAL_POINT, L'.'},
+        {VK_DECIMAL, DIGITS_MAIN_ROW, DECIMAL_COMMA, L','},
+        {VK_DECIMAL, DIGITS_MAIN_ROW, 7, 0}, // no such choice: the decimal key
+        {VK_RETURN, DIGITS_NUMBER_PAD, DECIMAL_POINT, 0},
+        {VK_ADD, DIGITS_MAIN_ROW, DECIMAL_COMMA, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "code 0x" << std::hex << row.code << " digits "
+                                        << row.digits << " decimal " << row.decimal);
+        EXPECT_EQ(keystrokeCharacter(row.code, row.digits, row.decimal), row.character);
     }
 }
 
