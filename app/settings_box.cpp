@@ -283,18 +283,23 @@ BoxLayout chooseLayout(HWND box, UINT dpi, const RECT &work)
     const LONG workWidth = work.right - work.left;
     const LONG workHeight = work.bottom - work.top;
     const auto fits = [&](SIZE size) { return size.cx <= workWidth && size.cy <= workHeight; };
+    const SIZE edges = frameFor(box, {0, 0}, dpi);
+    const int within = static_cast<int>(workWidth - edges.cx);
+    // Buttons as large as the keys first, with rows side by side where one
+    // row a line is too tall: a smaller button is the last way to fit.
     BoxLayout chosen = {std::max(screenScale, 1u), 0, {}};
     for (;; --chosen.scale) {
+        chosen.joinWithin = 0;
         chosen.frame = frameFor(box, placeControls(dpi, chosen.scale, 0, false), dpi);
+        if (fits(chosen.frame))
+            break;
+        const SIZE joined = frameFor(box, placeControls(dpi, chosen.scale, within, false), dpi);
+        if (fits(joined) || (chosen.scale == 1 && joined.cy < chosen.frame.cy)) {
+            chosen.joinWithin = within;
+            chosen.frame = joined;
+        }
         if (chosen.scale == 1 || fits(chosen.frame))
             break;
-    }
-    if (!fits(chosen.frame)) {
-        const SIZE edges = frameFor(box, {0, 0}, dpi);
-        const int within = static_cast<int>(workWidth - edges.cx);
-        const SIZE joined = frameFor(box, placeControls(dpi, 1, within, false), dpi);
-        if (joined.cy < chosen.frame.cy)
-            chosen = {1, within, joined};
     }
     return chosen;
 }

@@ -369,9 +369,10 @@ TEST_F(SettingsBox, ItsButtonsAreAtLeastAKeyAtEverySize)
     }
 }
 
-// At 2x and 3x, with the keypad at each edge and corner of the work area, the
+// At each size, with the keypad at each edge and corner of the work area, the
 // box lies whole on the work area, each of its buttons whole inside it, and
-// beside the keypad wherever there is room for it.
+// beside the keypad wherever there is room for it (at 2x and 3x its rows may
+// stand side by side, its buttons as large as the keys, and leave none).
 TEST_F(SettingsBox, ItLiesWholeOnTheWorkAreaBesideTheKeypadWhereThereIsRoom)
 {
     makeKeypad();
@@ -385,7 +386,7 @@ TEST_F(SettingsBox, ItLiesWholeOnTheWorkAreaBesideTheKeypadWhereThereIsRoom)
         {"right", 2, 1},    {"bottom left", 0, 2}, {"bottom", 1, 2},    {"bottom right", 2, 2},
     };
     int roomy = 0;
-    for (UINT scale = 2; scale <= 3; ++scale) {
+    for (UINT scale = 1; scale <= 3; ++scale) {
         choose(SIZECMD_AUTOMATIC + 0x10 * scale);
         ASSERT_EQ(screenScale, scale);
         for (const Row &row : rows) {
@@ -882,7 +883,8 @@ TEST_F(SettingsBox, TheAtHandRowIsScannedAsOneRow)
         textsOf(SETTING_TYPING),        textsOf(SETTING_REST_TIME),
         textsOf(SETTING_SCAN_STEP),     textsOf(SETTING_SIZE),
         textsOf(SETTING_SWITCH),        textsOf(SETTING_PLACE),
-        {atHand.begin(), atHand.end()}, {L"Close"}};
+        {atHand.begin(), atHand.end()}, textsOf(SETTING_DIGITS),
+        textsOf(SETTING_DECIMAL),       {L"Close"}};
     const UINT atHandRow = 6;
     std::vector<std::set<std::wstring>> down, along;
     bool framed = true;
