@@ -769,6 +769,17 @@ class Keypad:
                 return child
         raise AssertionError(f"no button {text or hex(command)!r} in the box")
 
+    def shown_menu(self):
+        """The window menu while it is on the screen, else 0."""
+        menu = self.probe.find("#32768")
+        # A menu can close between the two questions.
+        return menu if menu and self.probe.info(menu).get("visible") else 0
+
+    def open_window_menu(self, at=None):
+        """Right-clicks the body (at a screen point of it) and waits for the menu."""
+        click(*(at or self.body_point()), button=3)
+        return wait_until(self.shown_menu, "the window menu")
+
     def close(self):
         """Closes the keypad as its window menu does; its process, to wait for."""
         self.probe.post(self.hwnd, WM_CLOSE)

@@ -3,9 +3,10 @@
 import time
 import unittest
 
-from harness import (BUILDS, KEY, SC_MINIMIZE, SCAN, TARGET_REFRESH_SECONDS, VK, WM_SYSCOMMAND,
-                     KeypadTestCase, activate_window, click, let_clock_run, press_button,
-                     press_keyboard_key, release_button, scan_of, wait_until, xdotool)
+from harness import (BUILDS, IDOK, KEY, MAINCMD_ABOUT, SC_MINIMIZE, SCAN, TARGET_REFRESH_SECONDS,
+                     VK, WM_COMMAND, WM_SYSCOMMAND, KeypadTestCase, activate_window, click,
+                     let_clock_run, press_button, press_keyboard_key, release_button, scan_of,
+                     wait_until, xdotool)
 
 ORDINARY_KEYS = sorted((name for name in KEY if name in VK), key=lambda name: KEY[name])
 
@@ -91,6 +92,43 @@ class TypingTest(KeypadTestCase):
                 typed_so_far += typed + [VK["0"]]
                 self.assertEqual(recorder.wait_for_keys(len(typed_so_far), "a marker click"),
                                  typed_so_far)
+
+    def test_a_release_types_only_after_its_own_press(self):
+        # A press on 7 let go away from the keypad; then a press taken by the
+        # window menu or by the About box, let go on a key once they have gone.
+        # Neither release ends a press on the keys: nothing is typed.
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                target = self.probe.info(recorder.hwnd)
+                away = (target["right"] - 10, target["bottom"] - 10)
+                for count, taken_by in enumerate(("the window menu", "the About box"), start=1):
+                    with self.subTest(taken_by=taken_by):
+                        self.release_alone(keypad, away, taken_by)
+                        keypad.click_key("0")
+                        self.assertEqual(recorder.wait_for_keys(count, "a marker click"),
+                                         [VK["0"]] * count)
+
+    def release_alone(self, keypad, away, taken_by):
+        """A press on 7 let go at away, then a release alone on a key, its press
+        taken by taken_by; on Windows the menu leaves that release, under Wine
+        it often takes it too."""
+        press_button(*keypad.key_center("7"))
+        release_button(*away)
+        if taken_by == "the window menu":
+            # Opened below and right of 3, so the press on 3 lands beside it.
+            keypad.open_window_menu(at=keypad.art_point(300, 230))
+            key = "3"
+            press_button(*keypad.key_center(key))
+            wait_until(lambda: not keypad.shown_menu(), "the press to close the menu")
+        else:
+            self.probe.post(keypad.hwnd, WM_COMMAND, MAINCMD_ABOUT)
+            box = keypad.about_box()
+            key = "decimal"  # the bottom row, beside the box
+            press_button(*keypad.key_center(key))
+            self.probe.post(box, WM_COMMAND, IDOK)
+            wait_until(lambda: not self.probe.info(box)["exists"], "the About box closed")
+        release_button(*keypad.key_center(key))
 
     def test_keystrokes_follow_the_user_to_another_application(self):
         first = self.start_recorder("Recorder A", (500, 500, 300, 200))
