@@ -2,7 +2,6 @@
 // what it sends, and which window receives the keystrokes.
 #include <windows.h>
 
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -635,20 +634,6 @@ TEST_F(KeyWindows, ABoxTakesAPressAndItsRelease)
     }
 }
 
-// Steps run one by one on a thread timer, inside whatever modal loop runs.
-std::vector<std::function<void()>> timedSteps;
-
-void CALLBACK runTimedStep(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    if (timedSteps.empty()) {
-        KillTimer(nullptr, timer);
-        return;
-    }
-    const std::function<void()> step = timedSteps.front();
-    timedSteps.erase(timedSteps.begin());
-    step();
-}
-
 // A menu that opens while a key is held takes the pointer from it: the press
 // is over, and the release, let go in the menu, leaves no press behind for a
 // release alone on 3 to end.
@@ -664,15 +649,16 @@ TEST_F(KeyWindows, AMenuOpenedWhileAKeyIsHeldEndsItsPress)
     buttonAt(keyCentre(KEY_7), MOUSEEVENTF_LEFTDOWN);
     ASSERT_EQ(GetCapture(), keyTable[KEY_7].window);
     bool menuShown = false;
-    timedSteps = {
-        [&] { menuShown = FindWindowW(L"#32768", nullptr) != nullptr; },
-        [] { injectButton(MOUSEEVENTF_LEFTUP); },
-        [] { EndMenu(); },
-    };
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, runTimedStep);
-    // As a right-click on the body opens it, with the left button still held.
-    SendMessageW(keypad, WM_NCRBUTTONUP, HTCAPTION, MAKELPARAM(1200, 400));
-    KillTimer(nullptr, timer);
+    {
+        TimedSteps steps({
+            [&] { menuShown = FindWindowW(L"#32768", nullptr) != nullptr; },
+            [] { injectButton(MOUSEEVENTF_LEFTUP); },
+            [] { EndMenu(); },
+        });
+        // As a right-click on the body opens it, with the left button still held.
+        SendMessageW(keypad, WM_NCRBUTTONUP, HTCAPTION, MAKELPARAM(1200, 400));
+        EXPECT_TRUE(steps.done());
+    }
     EXPECT_TRUE(menuShown) << "the window menu did not open";
     EXPECT_EQ(keyTable[KEY_7].anim, UINT(ANIM_RELEASED)) << "the key still shows pressed";
     pumpPending();
