@@ -138,13 +138,15 @@ void pressKeyDown(UINT index)
 
 void onKeyButtonDown(UINT index)
 {
+    beginClickWork();
+    pressKeyDown(index);
     // The key holds the pointer until its button comes up, wherever that is:
     // the release always comes back here and ends the press, and a release
     // without its press (a menu or a box took the press) finds none to end.
+    // Taken once the target is in front: a keypad that was in front loses
+    // the front first, and with it, on Windows, a pointer it held.
     SetCapture(keyTable[index].window);
     buttonDownKey = index;
-    beginClickWork();
-    pressKeyDown(index);
     startKeyRepeat(index);
     onKeyClicked(index);
     endClickWork();
