@@ -143,8 +143,8 @@ void onKeyButtonDown(UINT index)
     // The key holds the pointer until its button comes up, wherever that is:
     // the release always comes back here and ends the press, and a release
     // without its press (a menu or a box took the press) finds none to end.
-    // Taken once the target is in front: a keypad that was in front loses
-    // the front first, and with it, on Windows, a pointer it held.
+    // Taken once the target is in front: the front leaving a keypad that had
+    // it may cancel what the keypad's thread held.
     SetCapture(keyTable[index].window);
     buttonDownKey = index;
     startKeyRepeat(index);
