@@ -519,6 +519,9 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (wParam == HTCAPTION)
             return 0; // the body's right-click is the keypad's own: the menu comes on release
         break;
+    case WM_INITMENU:
+        readStartChoice(); // the system's list may have changed since the menu was last shown
+        break;
     case WM_NCRBUTTONUP:
         if (wParam == HTCAPTION) {
             showWindowMenu(window, lParam);

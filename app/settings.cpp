@@ -134,8 +134,15 @@ void loadSettings()
         if (s.current)
             *s.current = BUILD_STORES_SETTINGS && s.valueName ? loadSetting(s) : s.fallback;
     }
-    if constexpr (BUILD_OFFERS_START_WITH_WINDOWS)
+    readStartChoice();
+}
+
+void readStartChoice()
+{
+    if constexpr (BUILD_OFFERS_START_WITH_WINDOWS) {
         startChoice = startsWithWindows() ? 1 : 0;
+        checkSettingItem(SETTING_START);
+    }
 }
 
 void storeSetting(SettingId id)
@@ -158,6 +165,8 @@ bool findSettingCommand(UINT command, SettingId &id, UINT &value)
             if (SETTINGS[i].choices[c].command == command) {
                 id = static_cast<SettingId>(i);
                 value = SETTINGS[i].choices[c].value;
+                if (i == SETTING_START)
+                    readStartChoice(); // turned over from what holds now, not from what held
                 if (SETTINGS[i].toggle)
                     value = *SETTINGS[i].current ? 0 : 1;
                 return true;

@@ -62,6 +62,10 @@ const Setting &setting(SettingId id);
 UINT decodeSetting(const Setting &setting, DWORD type, const BYTE *data, DWORD length);
 // Each setting from the registry in the full build, its fallback in the plain one.
 void loadSettings();
+// Start with Windows as the system's lists say now, its menu item checked so:
+// read whenever the menu or the box shows it, and before a choice turns it
+// over, so a change made elsewhere (Task Manager, Settings) is seen.
+void readStartChoice();
 // Stores the setting's current value (full build; the plain build stores nothing).
 void storeSetting(SettingId id);
 

@@ -328,6 +328,7 @@ void layoutBox(HWND box, const RECT *suggested)
 // The current choices checked; Keep and its countdown only while a choice waits.
 void showChoices(HWND box)
 {
+    readStartChoice(); // changed elsewhere, it shows as it is
     for (UINT i = 0; i < SETTING_COUNT; ++i) {
         const Setting &s = setting(static_cast<SettingId>(i));
         for (UINT c = 0; s.current && c < rows[i].count; ++c) {

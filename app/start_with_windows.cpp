@@ -10,26 +10,24 @@ constexpr DWORD RUN_TEXT_CAPACITY = LONGEST_PATH + 3;
 wchar_t runText[RUN_TEXT_CAPACITY];
 wchar_t ownPath[LONGEST_PATH + 1];
 
-// The Run value's text into runText, without trailing nulls: its length, or
-// -1 when it is missing, is not text or is longer than any path in quotes.
-int readRunValue()
+// Task Manager writes 12 bytes: a flag and the time it was disabled.
+BYTE approvedData[32];
+
+// The value under the key into data (size bytes at most); one too long to
+// fit, or that cannot be read, reads as missing.
+StoredValue readValue(const wchar_t *keyName, BYTE *data, DWORD size)
 {
+    StoredValue value = {false, REG_NONE, data, 0};
     HKEY key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, RUN_KEY, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return -1;
-    DWORD type = 0;
-    DWORD size = sizeof runText - sizeof(wchar_t); // room to add a null
-    const LONG result =
-        RegQueryValueExW(key, RUN_VALUE, nullptr, &type, reinterpret_cast<BYTE *>(runText), &size);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyName, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return value;
+    value.size = size;
+    value.present =
+        RegQueryValueExW(key, RUN_VALUE, nullptr, &value.type, data, &value.size) == ERROR_SUCCESS;
     RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ)
-        return -1;
-    // The stored text need not end in a null, or may end in several.
-    int length = static_cast<int>(size / sizeof(wchar_t));
-    runText[length] = L'\0';
-    while (length > 0 && runText[length - 1] == L'\0')
-        --length;
-    return length;
+    if (!value.present)
+        value.size = 0;
+    return value;
 }
 
 bool writeRunValue(const wchar_t *text, DWORD length)
@@ -45,16 +43,29 @@ bool writeRunValue(const wchar_t *text, DWORD length)
     return result == ERROR_SUCCESS;
 }
 
-bool deleteRunValue()
+bool deleteValue(const wchar_t *keyName)
 {
     HKEY key;
-    LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, RUN_KEY, 0, KEY_SET_VALUE, &key);
+    LONG result = RegOpenKeyExW(HKEY_CURRENT_USER, keyName, 0, KEY_SET_VALUE, &key);
     if (result == ERROR_SUCCESS) {
         result = RegDeleteValueW(key, RUN_VALUE);
         RegCloseKey(key);
     }
-    // No key or no value: already off.
+    // No key or no value: already gone.
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+bool namesProgram(const wchar_t *text, int length, const wchar_t *path, DWORD pathLength)
+{
+    // The stored text need not end in a null, or may end in several.
+    while (length > 0 && text[length - 1] == L'\0')
+        --length;
+    if (length >= 2 && text[0] == L'"' && text[length - 1] == L'"') {
+        ++text;
+        length -= 2;
+    }
+    return CompareStringOrdinal(text, length, path, static_cast<int>(pathLength), TRUE) ==
+           CSTR_EQUAL;
 }
 
 } // namespace
@@ -68,20 +79,26 @@ DWORD programPath(wchar_t *path, DWORD capacity)
     return length < capacity ? length : 0;
 }
 
+bool startupEnabled(const StoredValue &run, const StoredValue &approved, const wchar_t *path,
+                    DWORD length)
+{
+    if (!run.present || run.type != REG_SZ || !run.data || !path || length == 0)
+        return false;
+    const bool disabled = approved.present && approved.type == REG_BINARY && approved.data &&
+                          approved.size > 0 && (approved.data[0] & 1) != 0;
+    return !disabled && namesProgram(reinterpret_cast<const wchar_t *>(run.data),
+                                     static_cast<int>(run.size / sizeof(wchar_t)), path, length);
+}
+
 bool startsWithWindows()
 {
     if constexpr (BUILD_OFFERS_START_WITH_WINDOWS) {
         const DWORD length = programPath(ownPath, ARRAYSIZE(ownPath));
-        int stored = readRunValue();
-        if (length == 0 || stored < 0)
-            return false;
-        const wchar_t *text = runText;
-        if (stored >= 2 && text[0] == L'"' && text[stored - 1] == L'"') {
-            ++text;
-            stored -= 2;
-        }
-        return CompareStringOrdinal(text, stored, ownPath, static_cast<int>(length), TRUE) ==
-               CSTR_EQUAL;
+        const StoredValue run =
+            readValue(RUN_KEY, reinterpret_cast<BYTE *>(runText), sizeof runText);
+        const StoredValue approved =
+            readValue(STARTUP_APPROVED_KEY, approvedData, sizeof approvedData);
+        return startupEnabled(run, approved, ownPath, length);
     }
     return false;
 }
@@ -89,8 +106,11 @@ bool startsWithWindows()
 bool setStartWithWindows(bool on)
 {
     if constexpr (BUILD_OFFERS_START_WITH_WINDOWS) {
+        // Deleted rather than marked enabled: no entry at all is how Windows
+        // lists a program it starts, and the keypad leaves nothing there.
+        const bool approvedGone = deleteValue(STARTUP_APPROVED_KEY);
         if (!on)
-            return deleteRunValue();
+            return deleteValue(RUN_KEY) && approvedGone;
         // Quoted, so a path with spaces starts as one program.
         runText[0] = L'"';
         const DWORD length = programPath(runText + 1, LONGEST_PATH + 1);
@@ -98,7 +118,7 @@ bool setStartWithWindows(bool on)
             return false;
         runText[length + 1] = L'"';
         runText[length + 2] = L'\0';
-        return writeRunValue(runText, length + 2);
+        return writeRunValue(runText, length + 2) && approvedGone;
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "input/key_windows.h"
 
+#include <windowsx.h>
+
 #include "input/click_work.h"
 #include "input/key_accessible.h"
 #include "input/key_press.h"
@@ -21,7 +23,7 @@ namespace {
 
 constexpr UINT PRESS_STEPS = 5;
 HWND leaveWatched; // the window whose pointer leave is asked for
-UINT buttonDownKey = NO_KEY; // the key whose button went down and has not come up
+UINT buttonDownKey = NO_KEY; // the key whose button went down and holds the pointer
 
 LRESULT storeKeyIndex(HWND window, LPARAM lParam)
 {
@@ -137,9 +139,15 @@ void pressKeyDown(UINT index)
 
 void onKeyButtonDown(UINT index)
 {
-    buttonDownKey = index;
     beginClickWork();
     pressKeyDown(index);
+    // The key holds the pointer until its button comes up, wherever that is:
+    // the release always comes back here and ends the press, and a release
+    // without its press (a menu or a box took the press) finds none to end.
+    // Taken once the target is in front: the front leaving a keypad that had
+    // it may cancel what the keypad's thread held.
+    SetCapture(keyTable[index].window);
+    buttonDownKey = index;
     startKeyRepeat(index);
     onKeyClicked(index);
     endClickWork();
@@ -159,18 +167,64 @@ void runKey(UINT index)
     endClickWork();
 }
 
-void onKeyButtonUp(UINT index)
+namespace {
+
+// Ends the press of the key that holds the pointer; answers that key, or
+// NO_KEY when no press was under way.
+UINT endButtonPress()
 {
-    // A release acts only after a press on a key: after a menu has taken a
-    // press, its release alone may come. A press on one key released over
-    // another types the other, as the key under the released button.
-    if (buttonDownKey == NO_KEY)
+    const UINT pressed = buttonDownKey;
+    buttonDownKey = NO_KEY; // first: letting the pointer go tells this key so
+    if (pressed != NO_KEY && GetCapture() == keyTable[pressed].window)
+        ReleaseCapture();
+    return pressed;
+}
+
+// The key under the released button: none over the body, another window or
+// a key that another window covers.
+UINT keyUnderRelease(HWND window, LPARAM lParam)
+{
+    POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    RECT client;
+    // Let go where it went down, or sent to this key by another program.
+    if (GetClientRect(window, &client) && PtInRect(&client, point))
+        return keyIndexFromWindow(window);
+    if (!ClientToScreen(window, &point))
+        return NO_KEY;
+    HWND under = WindowFromPoint(point);
+    const UINT index = keyIndexFromWindow(under);
+    return under && keyTable[index].window == under ? index : NO_KEY;
+}
+
+} // namespace
+
+void onKeyButtonUp(HWND window, LPARAM lParam)
+{
+    // A release acts only when it ends a press on a key of a keypad still taking
+    // input. A press on one key released over another types the other, as the
+    // key under the released button; released elsewhere, it types nothing.
+    if (endButtonPress() == NO_KEY)
         return;
-    buttonDownKey = NO_KEY;
+    const UINT index = IsWindowEnabled(keypadWindow) ? keyUnderRelease(window, lParam) : NO_KEY;
+    if (index == NO_KEY) {
+        stopKeyRepeat();
+        return;
+    }
     const bool repeated = endKeyRepeat(index);
     onKeyRelease(index);
     if (!repeated) // a key that has typed itself while held adds nothing at its release
         runKey(index);
+}
+
+void onKeyCaptureLost(UINT index)
+{
+    // A menu, a box or the system took the pointer: the press is over, and
+    // its release, which now goes elsewhere, types nothing.
+    if (index != buttonDownKey)
+        return;
+    buttonDownKey = NO_KEY;
+    stopKeyRepeat();
+    onKeyRelease(index);
 }
 
 void pressKeyOnce(UINT index)
@@ -222,9 +276,12 @@ LRESULT CALLBACK keyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             onKeyButtonDown(keyIndexFromWindow(window));
         break;
     case WM_LBUTTONUP:
-        if (typingMode != TYPING_SCAN)
-            onKeyButtonUp(keyIndexFromWindow(window));
+        // In every way of typing: a press made before scanning was chosen ends here too.
+        onKeyButtonUp(window, lParam);
         break;
+    case WM_CAPTURECHANGED:
+        onKeyCaptureLost(keyIndexFromWindow(window));
+        return 0;
     case WM_GETOBJECT:
         // Screen readers, voice control and switch access find the key through this.
         if (static_cast<LONG>(lParam) == OBJID_CLIENT)

@@ -30,10 +30,14 @@ void onKeyHitTest(UINT index);
 void onKeyPress(UINT index);
 void onKeyRelease(UINT index);
 // The whole work of the left button on a key: down brings the target to the
-// front, presses the key and lets it repeat; up releases it and does what the
-// key does (types it, unless it has repeated, or runs its command).
+// front, presses the key, lets it repeat and holds the pointer; up (lParam the
+// point in window's client area) ends the press, releases the key under the
+// button and does what that key does (types it, unless it has repeated, or
+// runs its command).
 void onKeyButtonDown(UINT index);
-void onKeyButtonUp(UINT index);
+void onKeyButtonUp(HWND window, LPARAM lParam);
+// The key's window lost the pointer before its button came up.
+void onKeyCaptureLost(UINT index);
 // The first half of every press: the target taken from the foreground and
 // brought to the front, the key shown pressed.
 void pressKeyDown(UINT index);

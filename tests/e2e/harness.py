@@ -122,6 +122,7 @@ WM_DESTROY = 0x0002
 WM_CLOSE = 0x0010
 WM_COMMAND = 0x0111
 MAINCMD_ABOUT = 104
+KEYMSG_PRESS = 0x8000 + 0x19  # posted to a key window: pressed as a click would
 WM_SYSCOMMAND = 0x0112
 SC_MINIMIZE = 0xF020
 SC_CLOSE = 0xF060
@@ -785,6 +786,17 @@ class Keypad:
             if text is not None and self.probe.text(child).startswith(text):
                 return child
         raise AssertionError(f"no button {text or hex(command)!r} in the box")
+
+    def shown_menu(self):
+        """The window menu while it is on the screen, else 0."""
+        menu = self.probe.find("#32768")
+        # A menu can close between the two questions.
+        return menu if menu and self.probe.info(menu).get("visible") else 0
+
+    def open_window_menu(self, at=None):
+        """Right-clicks the body (at a screen point of it) and waits for the menu."""
+        click(*(at or self.body_point()), button=3)
+        return wait_until(self.shown_menu, "the window menu")
 
     def close(self):
         """Closes the keypad as its window menu does; its process, to wait for."""

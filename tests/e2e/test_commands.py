@@ -120,11 +120,11 @@ class CommandKeysTest(KeypadTestCase):
             with self.case(build=build):
                 recorder, keypad = self.start_session(build)
                 self.assertEqual(keypad.scale(), 1)
-                menu = self.open_window_menu(keypad)
+                menu = keypad.open_window_menu()
                 self.assertForeground(recorder.hwnd, "with the window menu open")
                 click(*self.menu_item_point(menu, SIZE_2X_FROM_THE_BOTTOM[build]))
                 wait_until(lambda: keypad.scale() == 2, "the keypad at 2x")
-                wait_until(lambda: not self.shown_menu(), "the menu closed by its choice")
+                wait_until(lambda: not keypad.shown_menu(), "the menu closed by its choice")
 
                 target = self.probe.info(recorder.hwnd)
                 elsewhere = {
@@ -134,23 +134,14 @@ class CommandKeysTest(KeypadTestCase):
                 }
                 for count, (where, point) in enumerate(elsewhere.items(), start=1):
                     with self.subTest(closed_by_a_click_on=where):
-                        menu = self.open_window_menu(keypad)
+                        menu = keypad.open_window_menu()
                         click(*point)
-                        wait_until(lambda: not self.shown_menu(), f"a click on {where} to close the menu")
+                        wait_until(lambda: not keypad.shown_menu(), f"a click on {where} to close the menu")
                         self.assertEqual(keypad.scale(), 2, "the click elsewhere chose something")
                         keypad.click_key("7")
                         self.assertEqual(recorder.wait_for_keys(count, "a click on 7"),
                                          [VK["7"]] * count)
                         self.assertForeground(recorder.hwnd)
-
-    def shown_menu(self):
-        menu = self.probe.find("#32768")
-        # A menu can close between the two questions.
-        return menu if menu and self.probe.info(menu).get("visible") else 0
-
-    def open_window_menu(self, keypad):
-        click(*keypad.body_point(), button=3)
-        return wait_until(self.shown_menu, "the window menu")
 
     def menu_item_point(self, menu, from_the_bottom):
         """The middle of a menu item, counted from the bottom: the keypad's own items

@@ -3,8 +3,9 @@
 import time
 import unittest
 
-from harness import (BUILDS, KEY, SC_MINIMIZE, SCAN, TARGET_REFRESH_SECONDS, VK, WM_SYSCOMMAND,
-                     KeypadTestCase, activate_window, click, let_clock_run, press_button,
+from harness import (BUILDS, KEY, KEYMSG_PRESS, MAINCMD_ABOUT, SC_MINIMIZE, SCAN,
+                     TARGET_REFRESH_SECONDS, VK, WM_COMMAND, WM_SYSCOMMAND, KeypadTestCase,
+                     activate_window, click, give_x_focus, let_clock_run, press_button,
                      press_keyboard_key, release_button, scan_of, wait_until, xdotool)
 
 ORDINARY_KEYS = sorted((name for name in KEY if name in VK), key=lambda name: KEY[name])
@@ -91,6 +92,57 @@ class TypingTest(KeypadTestCase):
                 typed_so_far += typed + [VK["0"]]
                 self.assertEqual(recorder.wait_for_keys(len(typed_so_far), "a marker click"),
                                  typed_so_far)
+
+    def test_a_release_types_only_after_its_own_press(self):
+        # A press on 7 let go away from the keypad; then a press taken by the
+        # window menu or by the About box, let go on a key once they have gone.
+        # Neither release ends a press on the keys: nothing is typed.
+        for build in BUILDS:
+            with self.case(build=build):
+                recorder, keypad = self.start_session(build)
+                target = self.probe.info(recorder.hwnd)
+                away = (target["right"] - 10, target["bottom"] - 10)
+                typed = []
+                for taken_by in ("the window menu", "the About box"):
+                    with self.subTest(taken_by=taken_by):
+                        typed += self.release_alone(keypad, recorder, away, taken_by)
+                        keypad.click_key("0")
+                        typed.append(VK["0"])
+                        self.assertEqual(recorder.wait_for_keys(len(typed), "a marker click"),
+                                         typed)
+
+    def release_alone(self, keypad, recorder, away, taken_by):
+        """A press on 7 let go at away, then a release alone on a key, its press
+        taken by taken_by; answers what the keypad typed meanwhile on purpose."""
+        press_button(*keypad.key_center("7"))
+        release_button(*away)
+        typed = []
+        if taken_by == "the window menu":
+            # Opened below and right of 3, so the press on 3 lands beside it.
+            keypad.open_window_menu(at=keypad.art_point(300, 230))
+            key = "3"
+            press_button(*keypad.key_center(key))
+            wait_until(lambda: not keypad.shown_menu(), "the press to close the menu")
+            # Leaving its menu, the keypad drops the button messages queued for it:
+            # 0 pressed by the accessibility action (a message it keeps) is typed
+            # once it is past that, and the release then comes alone, as on Windows.
+            self.probe.post(keypad.key_window("0"), KEYMSG_PRESS)
+            typed.append(VK["0"])
+            recorder.wait_for_keys(len(recorder.keys_down()) + 1, "the keypad past its menu")
+        else:
+            self.probe.post(keypad.hwnd, WM_COMMAND, MAINCMD_ABOUT)
+            box = keypad.about_box()
+            ok = keypad.box_button(box, "OK")
+            wait_until(lambda: self.probe.foreground()["focus"] == ok, "the focus on OK")
+            give_x_focus(self.probe.info(box)["title"])
+            key = "decimal"  # the bottom row, beside the box
+            press_button(*keypad.key_center(key))
+            # Enter closes it as input after the press, so the press finds the box
+            # open; a command posted to it would come first.
+            press_keyboard_key("Return")
+            wait_until(lambda: not self.probe.info(box)["exists"], "the About box closed")
+        release_button(*keypad.key_center(key))
+        return typed
 
     def test_keystrokes_follow_the_user_to_another_application(self):
         first = self.start_recorder("Recorder A", (500, 500, 300, 200))

@@ -489,6 +489,185 @@ TEST_F(KeyWindows, WithSwappedButtonsAKeyRepeatsWhileThePrimaryButtonIsHeld)
     }
 }
 
+// The middle of a key on the screen.
+POINT keyCentre(UINT index)
+{
+    RECT key = {};
+    GetWindowRect(keyTable[index].window, &key);
+    return {(key.left + key.right) / 2, (key.top + key.bottom) / 2};
+}
+
+// Presses or lets go the real button with the pointer at point, and lets the
+// keypad handle it.
+void buttonAt(POINT point, DWORD flags)
+{
+    SetCursorPos(point.x, point.y);
+    injectButton(flags);
+    pumpPending();
+}
+
+constexpr UINT KEY_0 = 7, KEY_1 = 6, KEY_2 = 10, KEY_3 = 14, KEY_7 = 4;
+
+// The keys typed into this process's target windows so far, in order.
+std::vector<UINT> typedKeys()
+{
+    std::vector<UINT> keys;
+    for (const KeyMessage &m : received)
+        if (m.message == WM_KEYDOWN)
+            keys.push_back(static_cast<UINT>(m.wParam));
+    return keys;
+}
+
+// A real click on 0, typed after whatever came before it.
+bool clickMarker(size_t typed)
+{
+    buttonAt(keyCentre(KEY_0), MOUSEEVENTF_LEFTDOWN);
+    buttonAt(keyCentre(KEY_0), MOUSEEVENTF_LEFTUP);
+    return pumpUntil([typed] { return typedKeys().size() >= typed; }, 2000);
+}
+
+// A release types the key under it only when it ends a press on a key; the
+// key holds the pointer from its press on, so its release comes back to it
+// wherever it is let go. Each press is followed by a release alone on 3, as
+// Windows leaves it when a menu took its press: it types nothing.
+TEST_F(KeyWindows, AReleaseTypesOnlyWhenItEndsAPress)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    // In this thread: Wine hands the pointer held by a window of a thread
+    // not in front only the input it gets from X, not what SendInput makes.
+    HWND target = makeTargetWindow(600);
+    received.clear();
+    RECT rect = {};
+    GetWindowRect(keypad, &rect);
+    const POINT body = {rect.left + 62, rect.top + 77}; // between the first two columns and rows
+    const POINT away = {1200, 1000};
+    const struct Row {
+        const char *name;
+        UINT pressed;
+        POINT released;
+        UINT typed; // 0: nothing
+    } rows[] = {
+        {"on the key pressed", KEY_7, keyCentre(KEY_7), '7'},
+        {"over another key", KEY_1, keyCentre(KEY_2), '2'},
+        {"over the body", KEY_7, body, 0},
+        {"away from the keypad", KEY_7, away, 0},
+    };
+    std::vector<UINT> expected;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(bringToFront(target));
+        targetWindow = target;
+        buttonAt(keyCentre(row.pressed), MOUSEEVENTF_LEFTDOWN);
+        EXPECT_EQ(GetCapture(), keyTable[row.pressed].window) << "the pressed key holds the pointer";
+        buttonAt(row.released, MOUSEEVENTF_LEFTUP);
+        EXPECT_EQ(GetCapture(), nullptr) << "the pointer still held after the release";
+        if (row.typed)
+            expected.push_back(row.typed);
+        SetCursorPos(keyCentre(KEY_3).x, keyCentre(KEY_3).y);
+        PostMessageW(keyTable[KEY_3].window, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+        pumpPending();
+        expected.push_back('0');
+        ASSERT_TRUE(clickMarker(expected.size())) << "the marker click typed nothing";
+        EXPECT_EQ(typedKeys(), expected);
+    }
+}
+
+// While a box is open the keys take no input: a press on 3 goes to the box or
+// the disabled keypad, and its release, once the box has closed, types
+// nothing. A key held as the box opens lets its press go (Wine takes the
+// pointer from it), and a key held while the keypad is disabled, still
+// holding the pointer, gets a release that types nothing either.
+TEST_F(KeyWindows, ABoxTakesAPressAndItsRelease)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    HWND target = makeTargetWindow(600);
+    received.clear();
+    enum Way { PRESS_WHILE_OPEN, HELD_AS_IT_OPENS, HELD_WHILE_DISABLED };
+    const struct Row {
+        const char *name;
+        Way way;
+    } rows[] = {
+        {"a press while the box is open", PRESS_WHILE_OPEN},
+        {"a key held as the box opens", HELD_AS_IT_OPENS},
+        {"a key held while the keypad is disabled", HELD_WHILE_DISABLED},
+    };
+    size_t typed = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(bringToFront(target));
+        targetWindow = target;
+        // First a press let go away from the keypad, which once left a press behind.
+        buttonAt(keyCentre(KEY_7), MOUSEEVENTF_LEFTDOWN);
+        buttonAt({1200, 1000}, MOUSEEVENTF_LEFTUP);
+        const UINT held = row.way == PRESS_WHILE_OPEN ? KEY_3 : KEY_7;
+        if (row.way != PRESS_WHILE_OPEN)
+            buttonAt(keyCentre(held), MOUSEEVENTF_LEFTDOWN);
+        if (row.way == HELD_WHILE_DISABLED) {
+            EnableWindow(keypad, FALSE);
+            ASSERT_EQ(GetCapture(), keyTable[held].window);
+            buttonAt(keyCentre(held), MOUSEEVENTF_LEFTUP);
+            EnableWindow(keypad, TRUE);
+        } else {
+            int step = 0;
+            DialogWatcher watcher([&](HWND dialog) {
+                if (step++ == 0) {
+                    buttonAt(keyCentre(held), row.way == HELD_AS_IT_OPENS ? MOUSEEVENTF_LEFTUP
+                                                                         : MOUSEEVENTF_LEFTDOWN);
+                    return false;
+                }
+                PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+                return true;
+            });
+            PostMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+            ASSERT_TRUE(
+                pumpUntil([&] { return watcher.sawDialog() && !findThreadDialog(); }, 5000));
+            EXPECT_FALSE(watcher.timedOut());
+        }
+        if (row.way == PRESS_WHILE_OPEN)
+            buttonAt(keyCentre(held), MOUSEEVENTF_LEFTUP);
+        ASSERT_TRUE(clickMarker(++typed)) << "the marker click typed nothing";
+        EXPECT_EQ(typedKeys(), std::vector<UINT>(typed, '0'));
+    }
+}
+
+// A menu that opens while a key is held takes the pointer from it: the press
+// is over, and the release, let go in the menu, leaves no press behind for a
+// release alone on 3 to end.
+TEST_F(KeyWindows, AMenuOpenedWhileAKeyIsHeldEndsItsPress)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    HWND target = makeTargetWindow(600);
+    received.clear();
+    ASSERT_TRUE(bringToFront(target));
+    targetWindow = target;
+    buttonAt(keyCentre(KEY_7), MOUSEEVENTF_LEFTDOWN);
+    ASSERT_EQ(GetCapture(), keyTable[KEY_7].window);
+    bool menuShown = false;
+    {
+        TimedSteps steps({
+            [&] { menuShown = FindWindowW(L"#32768", nullptr) != nullptr; },
+            [] { injectButton(MOUSEEVENTF_LEFTUP); },
+            [] { EndMenu(); },
+        });
+        // As a right-click on the body opens it, with the left button still held.
+        SendMessageW(keypad, WM_NCRBUTTONUP, HTCAPTION, MAKELPARAM(1200, 400));
+        EXPECT_TRUE(steps.done());
+    }
+    EXPECT_TRUE(menuShown) << "the window menu did not open";
+    EXPECT_EQ(keyTable[KEY_7].anim, UINT(ANIM_RELEASED)) << "the key still shows pressed";
+    pumpPending();
+    PostMessageW(keyTable[KEY_3].window, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+    pumpPending();
+    ASSERT_TRUE(clickMarker(1)) << "the marker click typed nothing";
+    EXPECT_EQ(typedKeys(), std::vector<UINT>{'0'});
+}
+
 // Sends, from another thread, what would act on the keypad; each message is
 // queued with the keypad's thread before the click starts, so an old wait
 // would handle it inside the click.

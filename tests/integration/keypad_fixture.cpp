@@ -36,6 +36,7 @@ BITMAPINFO topDownInfo(int width, int height)
 }
 
 DialogWatcher *activeWatcher;
+TimedSteps *activeSteps;
 
 BOOL CALLBACK findDialog(HWND window, LPARAM found)
 {
@@ -361,6 +362,29 @@ void CALLBACK DialogWatcher::onTimer(HWND, UINT, UINT_PTR, DWORD)
         return;
     }
     self->done = self->action(dialog);
+}
+
+TimedSteps::TimedSteps(std::vector<std::function<void()>> stepsToRun, UINT periodMs)
+    : steps(std::move(stepsToRun))
+{
+    activeSteps = this;
+    timer = SetTimer(nullptr, 0, periodMs, onTimer);
+}
+
+TimedSteps::~TimedSteps()
+{
+    KillTimer(nullptr, timer);
+    activeSteps = nullptr;
+}
+
+void CALLBACK TimedSteps::onTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    TimedSteps *self = activeSteps;
+    if (!self || self->done())
+        return;
+    // Counted first: a step may run a modal loop of its own, where the next ones run.
+    const size_t step = self->next++;
+    self->steps[step]();
 }
 
 RecorderProcess::RecorderProcess(const wchar_t *title, int left, int top)

@@ -86,6 +86,24 @@ bool roomBeside(const RECT &keypad, const RECT &box, const RECT &work);
 // shows whole inside it, and clear of the keypad wherever there is room.
 testing::AssertionResult placedWell(HWND box, HWND keypad);
 
+// Runs steps one at a time, one each periodMs, on a thread timer: inside
+// whatever modal loop (a menu's, a box's) the test starts meanwhile.
+class TimedSteps {
+  public:
+    explicit TimedSteps(std::vector<std::function<void()>> steps, UINT periodMs = 50);
+    ~TimedSteps();
+    TimedSteps(const TimedSteps &) = delete;
+    TimedSteps &operator=(const TimedSteps &) = delete;
+
+    bool done() const { return next == steps.size(); }
+
+  private:
+    static void CALLBACK onTimer(HWND, UINT, UINT_PTR, DWORD);
+    std::vector<std::function<void()>> steps;
+    size_t next = 0;
+    UINT_PTR timer;
+};
+
 // Whether the window's accessible object says it is hot-tracked, as the scan's
 // highlight makes keys and a box's buttons say (the thread must be in a COM apartment).
 bool reportsHotTracked(HWND window);

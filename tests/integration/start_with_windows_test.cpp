@@ -1,18 +1,26 @@
 // Start with Windows: the value "Orvix" under the real HKCU Run key, written,
-// read back and removed (full build only; the plain build touches nothing).
+// read back and removed, and its entry under StartupApproved\Run, which Task
+// Manager's Disable writes (full build only; the plain build touches nothing).
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "keypad_fixture.h"
 
+#include "app/settings.h"
 #include "app/start_with_windows.h"
 #include "keys/build_settings.h"
+#include "res/resource_ids.h"
 
 namespace {
 
 const wchar_t *const RUN_KEY_PATH = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t *const APPROVED_KEY_PATH =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+// As Task Manager writes them: a flag, three zero bytes, the time of a disable or zeros.
+const std::vector<BYTE> ENABLED = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const std::vector<BYTE> DISABLED = {3, 0, 0, 0, 0x10, 0x7E, 0x2C, 0x5B, 0x9A, 0x4F, 0xDA, 0x01};
 
 // This program's path, asked here with a buffer that always fits.
 std::wstring ownPath()
@@ -71,11 +79,52 @@ void deleteRun()
     }
 }
 
+// What Task Manager's Enable or Disable leaves under StartupApproved\Run.
+void writeApproved(const std::vector<BYTE> &bytes)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, APPROVED_KEY_PATH, 0, nullptr, 0, KEY_SET_VALUE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, L"Orvix", 0, REG_BINARY, bytes.data(),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// The entry's bytes; false when there is none.
+bool readApproved(std::vector<BYTE> &bytes)
+{
+    bytes.assign(64, 0);
+    DWORD size = static_cast<DWORD>(bytes.size());
+    if (RegGetValueW(HKEY_CURRENT_USER, APPROVED_KEY_PATH, L"Orvix", RRF_RT_ANY, nullptr,
+                     bytes.data(), &size) != ERROR_SUCCESS)
+        return false;
+    bytes.resize(size);
+    return true;
+}
+
+bool approvedPresent()
+{
+    std::vector<BYTE> bytes;
+    return readApproved(bytes);
+}
+
+void deleteApproved() { RegDeleteKeyValueW(HKEY_CURRENT_USER, APPROVED_KEY_PATH, L"Orvix"); }
+
 // The lane's prefix outlives the case: no value is left for the next one.
 class StartWithWindows : public ::testing::Test {
   protected:
-    void SetUp() override { deleteRun(); }
-    void TearDown() override { deleteRun(); }
+    void SetUp() override
+    {
+        deleteRun();
+        deleteApproved();
+    }
+    void TearDown() override
+    {
+        deleteRun();
+        deleteApproved();
+    }
 };
 
 // The whole path or nothing: never one cut to the buffer.
@@ -172,6 +221,148 @@ TEST_F(StartWithWindows, OffSucceedsWhenAbsentAndRemovesAnotherCopysValue)
     EXPECT_FALSE(readRun().present);
 }
 
+// Task Manager's Disable leaves the Run value and marks it disabled beside
+// it: that reads as off. On enables it again, as its Enable would; off and on
+// too, which once wrote the Run value back and left it disabled.
+TEST_F(StartWithWindows, DisabledInStartupApprovedReadsAsOffAndOnEnablesIt)
+{
+    const std::wstring quoted = L"\"" + ownPath() + L"\"";
+    const struct Row {
+        const char *name;
+        std::vector<BYTE> approved;
+        bool on;
+        bool offFirst; // turned off before it is turned on
+    } rows[] = {
+        {"enabled by Task Manager", ENABLED, true, false},
+        {"enabled as 6", {6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, false},
+        {"disabled by Task Manager", DISABLED, false, false},
+        {"disabled, then off and on", DISABLED, false, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        writeRunText(quoted);
+        writeApproved(row.approved);
+        EXPECT_EQ(startsWithWindows(), row.on);
+        if (row.offFirst) {
+            ASSERT_TRUE(setStartWithWindows(false));
+            EXPECT_FALSE(startsWithWindows());
+        }
+        ASSERT_TRUE(setStartWithWindows(true));
+        EXPECT_TRUE(startsWithWindows());
+        EXPECT_EQ(readRun().text, quoted);
+        std::vector<BYTE> left;
+        if (readApproved(left)) {
+            EXPECT_EQ(left[0] & 1, 0) << "still disabled";
+        }
+    }
+}
+
+TEST_F(StartWithWindows, OffDeletesTheRunValueAndItsStartupApprovedEntry)
+{
+    for (const std::vector<BYTE> &approved : {ENABLED, DISABLED}) {
+        SCOPED_TRACE(approved[0]);
+        writeRunText(L"\"" + ownPath() + L"\"");
+        writeApproved(approved);
+        ASSERT_TRUE(setStartWithWindows(false));
+        EXPECT_FALSE(readRun().present);
+        EXPECT_FALSE(approvedPresent());
+        EXPECT_FALSE(startsWithWindows());
+    }
+}
+
+// The choice as a running keypad shows it, while the user changes it
+// elsewhere: the menu and the box show it as it is, and the next choice turns
+// over what holds then.
+class StartWithWindowsKeypad : public KeypadTest {
+  protected:
+    void SetUp() override
+    {
+        deleteRun();
+        deleteApproved();
+        KeypadTest::SetUp();
+    }
+    void TearDown() override
+    {
+        KeypadTest::TearDown();
+        deleteRun();
+        deleteApproved();
+    }
+
+    void choose() { SendMessageW(keypad, WM_SYSCOMMAND, STARTCMD, 0); }
+
+    // Whether the item is checked in the window menu while the menu is open.
+    bool checkedInTheMenu()
+    {
+        bool checked = false;
+        bool shown = false;
+        {
+            TimedSteps steps({
+                [&] {
+                    shown = FindWindowW(L"#32768", nullptr) != nullptr;
+                    checked = (GetMenuState(GetSystemMenu(keypad, FALSE), STARTCMD,
+                                            MF_BYCOMMAND) &
+                               MF_CHECKED) != 0;
+                },
+                [] { EndMenu(); },
+            });
+            // As a right-click on the body opens it.
+            SendMessageW(keypad, WM_NCRBUTTONUP, HTCAPTION, MAKELPARAM(1200, 400));
+            pumpUntil([&] { return steps.done(); }, 2000);
+        }
+        EXPECT_TRUE(shown) << "the window menu did not open";
+        return checked;
+    }
+
+    // Whether the box's button is checked as the box opens.
+    bool checkedInTheBox()
+    {
+        bool checked = false;
+        DialogWatcher watcher([&](HWND box) {
+            checked = SendMessageW(GetDlgItem(box, STARTCMD), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        SendMessageW(keypad, WM_SYSCOMMAND, SETTINGSCMD_BOX, 0);
+        EXPECT_TRUE(watcher.sawDialog()) << "the Settings box did not open";
+        pumpUntil([] { return !findThreadDialog(); }, 5000);
+        return checked;
+    }
+};
+
+TEST_F(StartWithWindowsKeypad, AChangeMadeElsewhereIsSeenAndTheNextChoiceTurnsItOver)
+{
+    const std::wstring quoted = L"\"" + ownPath() + L"\"";
+    makeKeypad();
+    choose();
+    ASSERT_TRUE(startsWithWindows());
+    EXPECT_TRUE(checkedInTheMenu());
+
+    // Disabled in Task Manager: the menu shows it off, and the choice turns it on.
+    writeApproved(DISABLED);
+    EXPECT_FALSE(checkedInTheMenu());
+    choose();
+    EXPECT_TRUE(startsWithWindows()) << "the choice turned it off, as it was shown before";
+    EXPECT_EQ(readRun().text, quoted);
+
+    // Its Run value deleted by another program: the box shows it off, and the
+    // choice turns it on.
+    deleteRun();
+    EXPECT_FALSE(checkedInTheBox());
+    choose();
+    EXPECT_TRUE(startsWithWindows());
+    EXPECT_TRUE(checkedInTheBox());
+
+    // Turned on again elsewhere after the keypad turned it off: a command, with
+    // nothing shown, turns it off; the menu then shows it on once more.
+    choose();
+    ASSERT_FALSE(startsWithWindows());
+    writeRunText(quoted);
+    choose();
+    EXPECT_FALSE(readRun().present) << "the command turned it on, as it was before";
+    writeRunText(quoted);
+    EXPECT_TRUE(checkedInTheMenu());
+}
+
 #else
 
 TEST_F(StartWithWindows, PlainBuildNeitherOffersNorWritesIt)
@@ -179,9 +370,11 @@ TEST_F(StartWithWindows, PlainBuildNeitherOffersNorWritesIt)
     EXPECT_FALSE(setStartWithWindows(true));
     EXPECT_FALSE(readRun().present);
     writeRunText(L"\"" + ownPath() + L"\"");
+    writeApproved(DISABLED);
     EXPECT_FALSE(startsWithWindows());
     EXPECT_FALSE(setStartWithWindows(false));
     EXPECT_TRUE(readRun().present) << "the plain build removed the value";
+    EXPECT_TRUE(approvedPresent()) << "the plain build removed the StartupApproved entry";
 }
 
 #endif
