@@ -24,6 +24,7 @@ TEST_F(KeyIndex, ForeignUserDataReadsAsTheFirstKey)
         EXPECT_EQ(keyIndexFromWindow(key), 0u);
         SendMessageW(key, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         EXPECT_EQ(keyTable[0].anim, static_cast<UINT>(ANIM_PRESSED));
+        ReleaseCapture(); // the press ends, typing nothing, before the next
         keyTable[0].anim = ANIM_IDLE;
     }
 }
