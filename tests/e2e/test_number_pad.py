@@ -122,6 +122,28 @@ class NumberPadTest(KeypadTestCase):
                           in number_pad_records(code)], "(kind, key, scan, system key, keypad's)")
         self.assertTrue(recorder.held_modifiers()[-1] & 4, "Alt not down after the last digit")
 
+        # Alt still held, the keypad in front (Wine activates a window whose body is
+        # dragged): the next key brings the recorder back first, and lets go of no Alt
+        # on the way.
+        keypad.drag_body(0, 30)
+        wait_until(lambda: self.probe.foreground()["foreground"] == keypad.hwnd,
+                   "the keypad in front after its drag")
+        since = len(recorder.system_strokes())
+        keypad.click_key("0")
+        wait_until(lambda: self.probe.foreground()["foreground"] == recorder.hwnd,
+                   "the key to bring the recorder back")
+        typed = wait_until(
+            lambda: len(recorder.system_strokes()) >= since + 2
+            and recorder.system_strokes()[since:],
+            lambda: f"0 in the recorder; it has {recorder.strokes()[since:]}")
+        self.assertEqual([(kind, vk, scan_of(lparam), system, ours)
+                          for kind, vk, lparam, system, ours in typed],
+                         [(kind, vk, scan, True, True) for kind, vk, scan
+                          in number_pad_records("0")],
+                         "(kind, key, scan, system key, keypad's) after bringing the recorder back")
+        self.assertTrue(recorder.held_modifiers()[-1] & 4,
+                        "Alt not down after the key that brought the recorder back")
+
         xdotool("keyup", "Alt_L")
         wait_until(lambda: [s for s in recorder.strokes()[since:] if s[1] in ALT_KEYS],
                    "Alt's release in the recorder")
