@@ -239,13 +239,20 @@ TEST_F(KeyAccessibility, ADescriptionSaysWhatAChoiceMakesAKeySend)
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message()
                      << std::hex << "commands 0x" << row.digits << ", 0x" << row.decimal);
-        descriptionsChanged.clear();
-        SendMessageW(keypad, WM_SYSCOMMAND, row.digits, 0);
-        SendMessageW(keypad, WM_SYSCOMMAND, row.decimal, 0);
-        EXPECT_TRUE(pumpUntil([] {
-            return descriptionsChanged.count(keyTable[4].window) &&
-                   descriptionsChanged.count(keyTable[15].window);
-        })) << "no description change heard";
+        // Each choice that changes is heard on its own: either may be the one.
+        for (const UINT command : {row.digits, row.decimal}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "command 0x" << command);
+            const UINT &choice = command == row.digits ? digitsChoice : decimalChoice;
+            const UINT before = choice;
+            descriptionsChanged.clear();
+            SendMessageW(keypad, WM_SYSCOMMAND, command, 0);
+            if (choice == before)
+                continue;
+            EXPECT_TRUE(pumpUntil([] {
+                return descriptionsChanged.count(keyTable[4].window) &&
+                       descriptionsChanged.count(keyTable[15].window);
+            })) << "no description change heard";
+        }
         for (UINT i = 0; i < KEY_COUNT; ++i) {
             SCOPED_TRACE(testing::PrintToString(std::wstring(KEY_NAMES[i])));
             const std::wstring name = KEY_NAMES[i];
