@@ -177,6 +177,21 @@ class NumberPadTest(KeypadTestCase):
                                                           ("up", key, (scan, 0))])
                         self.assertEqual(recorder.held_modifiers()[-1], 0)
 
+    def test_a_point_follows_a_layout_changed_while_the_keypad_runs(self):
+        self.in_layout("us")
+        recorder, keypad = self.start_session("plain")
+        self.choose(keypad, ALWAYS_A_POINT)
+        # US: the point's own key; then AZERTY, where that key wants Shift: the character.
+        for layout, key, scan in (("us", VK_OEM_PERIOD, 0x34), ("fr", VK_PACKET, ord("."))):
+            with self.subTest(layout=layout):
+                set_layout(layout)
+                before = recorder.characters()
+                typed = self.clicks(recorder, keypad, ["decimal"])
+                wait_until(lambda: len(recorder.characters()) > len(before),
+                           f"the decimal key's character under {layout}")
+                self.assertEqual(recorder.characters()[len(before):], ".")
+                self.assertEqual(records(typed), [("down", key, (scan, 0)), ("up", key, (scan, 0))])
+
     def test_the_full_build_keeps_both_choices_across_a_restart_and_the_plain_build_does_not(self):
         for build in BUILDS:
             with self.case(build=build):
