@@ -2,7 +2,8 @@
 user's choice: what arrives in the recorder under US, French and German layouts,
 with Num Lock on and with Alt held through X, chosen by command, window menu and
 Settings box, kept by the full build across a restart, and typed alike by a
-click, a rest and a scan's pick.
+click, a held key's repeats, an assistive program's press, a rest and a scan's
+pick.
 
 Under Wine an Alt code is not composed from injected number-pad digits (Windows
 composes it), so the tests look at what the keypad sends: the digits as system
@@ -12,8 +13,9 @@ import subprocess
 import unittest
 
 from harness import (BUILDS, KEY, SCAN, TIMEOUT, VK, WM_SYSCOMMAND, HighlightWatch,
-                     KeypadTestCase, click, give_x_focus, move_pointer, press_keyboard_key,
-                     row_of, scan_of, wait_until, xdotool)
+                     KeypadTestCase, click, give_x_focus, move_pointer, press_button,
+                     press_keyboard_key, release_button, row_of, scan_of, wait_until, xdotool)
+from test_accessibility import assistive_client
 from test_layouts import set_layout
 
 DIGITS_MAIN_ROW, NUMBER_PAD_KEYS = 0x0700, 0x0710
@@ -286,10 +288,26 @@ class NumberPadTest(KeypadTestCase):
         expected = number_pad_records("7")
         self.assertEqual(records(self.clicks(recorder, keypad, ["7"])), expected, "a click")
 
+        since, presses = len(recorder.strokes()), len(recorder.keys_down())
+        answer = assistive_client("press", f"{keypad.key_window('7'):x}")
+        self.assertEqual(answer, [("pressed", {"hr": "00000000"})])
+        recorder.wait_for_keys(presses + 1, "the default action of 7")
+        recorder.wait_for_releases("the default action of 7")
+        self.assertEqual(records(recorder.strokes()[since:]), expected, "the default action")
+
+        # Held: the press and each repeat, a whole press and release every time.
         since = len(recorder.strokes())
+        press_button(*keypad.key_center("7"))
+        wait_until(lambda: len(recorder.strokes()) >= since + 6, "7 held to repeat twice")
+        release_button(*keypad.key_center("7"))
+        recorder.wait_for_releases("7 held")
+        held = records(recorder.strokes()[since:])
+        self.assertEqual(held, expected * (len(held) // 2), "a held key's repeats")
+
+        since, presses = len(recorder.strokes()), len(recorder.keys_down())
         self.choose(keypad, REST_HALF_A_SECOND, TYPE_BY_RESTING)
         keypad.move_to_key("7")
-        recorder.wait_for_keys(2, "a rest on 7")
+        recorder.wait_for_keys(presses + 1, "a rest on 7")
         recorder.wait_for_releases("a rest on 7")
         self.assertEqual(records(recorder.strokes()[since:]), expected, "a rest")
         move_pointer(*keypad.body_point())
