@@ -25,9 +25,9 @@ WCHAR keystrokeCharacter(UINT code, UINT digits, UINT decimal)
     const UINT vk = code & 0xFF;
     // '0' to '9' are their own characters; a number-pad digit needs none.
     if (vk >= '0' && vk <= '9')
-        return digits == DIGITS_NUMBER_PAD ? 0 : static_cast<WCHAR>(vk);
+        return digits == DIGITS_NUMBER_PAD ? WCHAR(0) : static_cast<WCHAR>(vk);
     if (vk == VK_DECIMAL)
-        return decimal == DECIMAL_POINT ? L'.' : decimal == DECIMAL_COMMA ? L',' : 0;
+        return decimal == DECIMAL_POINT ? L'.' : decimal == DECIMAL_COMMA ? L',' : L'\0';
     return 0;
 }
 
