@@ -203,9 +203,12 @@ void onKeyButtonUp(HWND window, LPARAM lParam)
     // A release acts only when it ends a press on a key of a keypad still taking
     // input. A press on one key released over another types the other, as the
     // key under the released button; released elsewhere, it types nothing.
-    if (endButtonPress() == NO_KEY)
+    const UINT pressed = endButtonPress();
+    if (pressed == NO_KEY)
         return;
     const UINT index = IsWindowEnabled(keypadWindow) ? keyUnderRelease(window, lParam) : NO_KEY;
+    if (index != pressed) // let go elsewhere: it no longer shows held down
+        onKeyRelease(pressed);
     if (index == NO_KEY) {
         stopKeyRepeat();
         return;

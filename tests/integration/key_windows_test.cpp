@@ -563,6 +563,8 @@ TEST_F(KeyWindows, AReleaseTypesOnlyWhenItEndsAPress)
         EXPECT_EQ(GetCapture(), keyTable[row.pressed].window) << "the pressed key holds the pointer";
         buttonAt(row.released, MOUSEEVENTF_LEFTUP);
         EXPECT_EQ(GetCapture(), nullptr) << "the pointer still held after the release";
+        EXPECT_NE(keyTable[row.pressed].anim, UINT(ANIM_PRESSED))
+            << "the key pressed still shows pressed";
         if (row.typed)
             expected.push_back(row.typed);
         SetCursorPos(keyCentre(KEY_3).x, keyCentre(KEY_3).y);
