@@ -145,8 +145,11 @@ void onKeyButtonDown(UINT index)
     // the release always comes back here and ends the press, and a release
     // without its press (a menu or a box took the press) finds none to end.
     // Taken once the target is in front: the front leaving a keypad that had
-    // it may cancel what the keypad's thread held.
-    SetCapture(keyTable[index].window);
+    // it may cancel what the keypad's thread held. Only with the button held:
+    // a press another program sent alone would keep the pointer from every
+    // hit test of the keypad until some later release.
+    if (primaryButtonDown())
+        SetCapture(keyTable[index].window);
     buttonDownKey = index;
     startKeyRepeat(index);
     onKeyClicked(index);
