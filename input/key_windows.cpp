@@ -145,8 +145,11 @@ void onKeyButtonDown(UINT index)
     // the release always comes back here and ends the press, and a release
     // without its press (a menu or a box took the press) finds none to end.
     // Taken once the target is in front: the front leaving a keypad that had
-    // it may cancel what the keypad's thread held.
-    SetCapture(keyTable[index].window);
+    // it may cancel what the keypad's thread held. Only with the button held:
+    // a press another program sent alone would keep the pointer from every
+    // hit test of the keypad until some later release.
+    if (primaryButtonDown())
+        SetCapture(keyTable[index].window);
     buttonDownKey = index;
     startKeyRepeat(index);
     onKeyClicked(index);
@@ -203,9 +206,12 @@ void onKeyButtonUp(HWND window, LPARAM lParam)
     // A release acts only when it ends a press on a key of a keypad still taking
     // input. A press on one key released over another types the other, as the
     // key under the released button; released elsewhere, it types nothing.
-    if (endButtonPress() == NO_KEY)
+    const UINT pressed = endButtonPress();
+    if (pressed == NO_KEY)
         return;
     const UINT index = IsWindowEnabled(keypadWindow) ? keyUnderRelease(window, lParam) : NO_KEY;
+    if (index != pressed) // let go elsewhere: it no longer shows held down
+        onKeyRelease(pressed);
     if (index == NO_KEY) {
         stopKeyRepeat();
         return;

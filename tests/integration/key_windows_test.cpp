@@ -8,6 +8,7 @@
 #include "keypad_fixture.h"
 
 #include "input/key_press.h"
+#include "input/key_repeat.h"
 #include "input/key_windows.h"
 #include "input/keystroke.h"
 #include "keys/key_table.h"
@@ -563,6 +564,8 @@ TEST_F(KeyWindows, AReleaseTypesOnlyWhenItEndsAPress)
         EXPECT_EQ(GetCapture(), keyTable[row.pressed].window) << "the pressed key holds the pointer";
         buttonAt(row.released, MOUSEEVENTF_LEFTUP);
         EXPECT_EQ(GetCapture(), nullptr) << "the pointer still held after the release";
+        EXPECT_NE(keyTable[row.pressed].anim, UINT(ANIM_PRESSED))
+            << "the key pressed still shows pressed";
         if (row.typed)
             expected.push_back(row.typed);
         SetCursorPos(keyCentre(KEY_3).x, keyCentre(KEY_3).y);
@@ -572,6 +575,28 @@ TEST_F(KeyWindows, AReleaseTypesOnlyWhenItEndsAPress)
         ASSERT_TRUE(clickMarker(expected.size())) << "the marker click typed nothing";
         EXPECT_EQ(typedKeys(), expected);
     }
+}
+
+// A press that another program sends, with no button held, takes no pointer:
+// held, it would keep every move over the keypad from its hit tests (no hover,
+// no return from the fade) until some later release. Its release, sent too,
+// still types the key.
+TEST_F(KeyWindows, APressSentWithNoButtonHeldTakesNoPointer)
+{
+    makeKeypad();
+    restoreKeypad();
+    stopClock();
+    HWND target = makeTargetWindow(600);
+    received.clear();
+    ASSERT_TRUE(bringToFront(target));
+    targetWindow = target;
+    ASSERT_FALSE(primaryButtonDown());
+    SendMessageW(keyTable[KEY_7].window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15));
+    EXPECT_EQ(GetCapture(), nullptr) << "a key holds the pointer with no button down";
+    SendMessageW(keyTable[KEY_7].window, WM_LBUTTONUP, 0, MAKELPARAM(15, 15));
+    ASSERT_TRUE(pumpUntil([] { return !typedKeys().empty(); }, 2000))
+        << "the sent click typed nothing";
+    EXPECT_EQ(typedKeys(), std::vector<UINT>{'7'});
 }
 
 // While a box is open the keys take no input: a press on 3 goes to the box or

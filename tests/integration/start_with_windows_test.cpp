@@ -270,6 +270,44 @@ TEST_F(StartWithWindows, OffDeletesTheRunValueAndItsStartupApprovedEntry)
     }
 }
 
+// Another program's entries beside the keypad's, in both keys, as Task
+// Manager lists them: on and off touch none of them.
+TEST_F(StartWithWindows, OnAndOffLeaveOtherProgramsEntriesAlone)
+{
+    const wchar_t *const other = L"Orvix Neighbour";
+    const std::wstring otherRun = L"\"C:\\Other\\other.exe\" /quiet";
+    for (const wchar_t *path : {RUN_KEY_PATH, APPROVED_KEY_PATH}) {
+        const bool run = path == RUN_KEY_PATH;
+        ASSERT_EQ(
+            RegSetKeyValueW(HKEY_CURRENT_USER, path, other, run ? REG_SZ : REG_BINARY,
+                            run ? static_cast<const void *>(otherRun.c_str()) : DISABLED.data(),
+                            run ? static_cast<DWORD>((otherRun.size() + 1) * sizeof(wchar_t))
+                                : static_cast<DWORD>(DISABLED.size())),
+            ERROR_SUCCESS);
+    }
+    writeApproved(DISABLED);
+    for (const bool on : {true, false, true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        ASSERT_TRUE(setStartWithWindows(on));
+        wchar_t text[64] = {};
+        DWORD size = sizeof text;
+        EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, RUN_KEY_PATH, other, RRF_RT_REG_SZ, nullptr, text,
+                               &size),
+                  ERROR_SUCCESS)
+            << "the other program's Run value is gone";
+        EXPECT_EQ(std::wstring(text), otherRun);
+        BYTE bytes[32] = {};
+        size = sizeof bytes;
+        EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, APPROVED_KEY_PATH, other, RRF_RT_REG_BINARY,
+                               nullptr, bytes, &size),
+                  ERROR_SUCCESS)
+            << "the other program's StartupApproved entry is gone";
+        EXPECT_EQ(std::vector<BYTE>(bytes, bytes + size), DISABLED) << "its entry was rewritten";
+    }
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, RUN_KEY_PATH, other);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, APPROVED_KEY_PATH, other);
+}
+
 // The choice as a running keypad shows it, while the user changes it
 // elsewhere: the menu and the box show it as it is, and the next choice turns
 // over what holds then.
