@@ -214,6 +214,8 @@ void reshapeKeypad(HWND window)
     SetWindowRgn(window, makeKeypadRegion(screenScale), TRUE);
     placeKeyWindows();
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    // A new DPI, too, rescales it while the box is open: the box follows at once.
+    showSettingsChoices();
 }
 
 POINT placeInWorkArea(const RECT &work, int width, int height, UINT place)
