@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keypad_fixture.h"
+#include "tests/common/gdi_objects.h"
 
 #include "app/about_box.h"
 #include "app/animation_clock.h"
@@ -529,6 +530,44 @@ TEST_F(AboutBoxOverKeypad, ASecondAboutCommandBringsTheOpenBoxToTheFront)
     EXPECT_FALSE(IsWindow(first));
     EXPECT_TRUE(IsWindowEnabled(keypad));
     DestroyWindow(other);
+}
+
+// Each box moved to a monitor of another DPI and back, asked its size there
+// first as Windows asks, leaves no font or other GDI object behind once closed.
+TEST_F(AboutBoxOverKeypad, ANewDpiLeavesNothingBehindInEitherBox)
+{
+    makeKeypad();
+    restoreKeypad();
+    const auto round = [this](bool about) {
+        DialogWatcher watcher([](HWND box) {
+            for (const UINT dpi : {192u, 144u, 96u}) {
+                SIZE size = {};
+                SendMessageW(box, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size));
+                RECT rect;
+                GetWindowRect(box, &rect);
+                rect.right = rect.left + size.cx;
+                rect.bottom = rect.top + size.cy;
+                SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                             reinterpret_cast<LPARAM>(&rect));
+            }
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        if (about)
+            SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+        else
+            SendMessageW(keypad, WM_SYSCOMMAND, SETTINGSCMD_BOX, 0);
+        EXPECT_TRUE(watcher.sawDialog());
+        EXPECT_FALSE(watcher.timedOut());
+    };
+    for (const bool about : {true, false}) {
+        SCOPED_TRACE(about ? "About" : "Settings");
+        round(about); // what the first opening makes once and keeps
+        const DWORD before = gdiObjectCount();
+        for (int i = 0; i < 4; ++i)
+            round(about);
+        EXPECT_EQ(gdiObjectCount(), before);
+    }
 }
 
 } // namespace
