@@ -28,6 +28,7 @@ LOGFONTW templateFont; // the dialog manager's, made at fontDpi
 UINT fontDpi;
 HFONT dpiFont; // for a DPI the box was moved to; null while the dialog manager's serves
 UINT aboutDpi; // as Windows last told it: Wine never tells a window of a new DPI
+UINT aboutScale; // the keypad's scale its buttons were laid out for
 
 // A button's width for its text in the box's font and a rest's countdown
 // after it ("OK 0.6"), with a margin.
@@ -183,6 +184,7 @@ void onAboutInit(HWND dialog)
     SetWindowLongPtrW(dialog, GWL_STYLE, GetWindowLongPtrW(dialog, GWL_STYLE) | WS_CLIPCHILDREN);
     rememberTemplate(dialog);
     aboutDpi = windowDpi(dialog);
+    aboutScale = screenScale;
     RECT client;
     GetClientRect(dialog, &client);
     const SIZE size = layoutAboutButtons(dialog, {client.right, client.bottom}, aboutDpi);
@@ -252,6 +254,17 @@ INT_PTR CALLBACK aboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         break;
     }
     return FALSE;
+}
+
+void showAboutAtKeypadSize()
+{
+    if (!aboutBox || aboutScale == screenScale)
+        return;
+    aboutScale = screenScale;
+    const SIZE size = layoutAboutButtons(aboutBox, placeTemplate(aboutBox, aboutDpi), aboutDpi);
+    placeBoxBesideOwner(aboutBox, size, boxFrameRing(screenScale));
+    registerButtons(aboutBox);
+    repaintBox(aboutBox);
 }
 
 INT_PTR showAboutBox(HWND owner)

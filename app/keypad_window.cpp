@@ -214,6 +214,9 @@ void reshapeKeypad(HWND window)
     SetWindowRgn(window, makeKeypadRegion(screenScale), TRUE);
     placeKeyWindows();
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    // A new DPI, too, rescales it while a box is open: the box follows at once.
+    showSettingsChoices();
+    showAboutAtKeypadSize();
 }
 
 POINT placeInWorkArea(const RECT &work, int width, int height, UINT place)

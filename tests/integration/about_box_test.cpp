@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keypad_fixture.h"
+#include "tests/common/gdi_objects.h"
 
 #include "app/about_box.h"
 #include "app/animation_clock.h"
@@ -319,6 +320,39 @@ TEST_F(AboutBoxOverKeypad, ItOpensBesideTheKeypadWhereThereIsRoom)
     EXPECT_GT(roomy, 2) << "no row has room beside the keypad";
 }
 
+// A size chosen while the box is open (a command), or a new DPI of the
+// keypad's: the box follows the keypad's new size, its buttons as large as a
+// key, beside the keypad where there is room and whole on the work area.
+TEST_F(AboutBoxOverKeypad, ANewSizeOfTheKeypadLaysItOutAgain)
+{
+    makeKeypad();
+    restoreKeypad();
+    SendMessageW(keypad, WM_SYSCOMMAND, SIZECMD_1X, 0);
+    SetWindowPos(keypad, nullptr, 100, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const UINT sizes[] = {SIZECMD_3X, SIZECMD_2X, SIZECMD_1X};
+    size_t done = 0;
+    DialogWatcher watcher([&](HWND box) {
+        for (const UINT size : sizes) {
+            SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << size);
+            SendMessageW(keypad, WM_SYSCOMMAND, size, 0);
+            EXPECT_TRUE(placedWell(box, keypad));
+            const int least = KEY_SIZE * static_cast<int>(screenScale);
+            for (const int id : {IDOK, IDC_ABOUT_SETTINGS}) {
+                RECT rect;
+                GetWindowRect(GetDlgItem(box, id), &rect);
+                EXPECT_GE(rect.right - rect.left, least);
+                EXPECT_GE(rect.bottom - rect.top, least);
+            }
+            ++done;
+        }
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+    EXPECT_TRUE(watcher.sawDialog());
+    EXPECT_EQ(done, ARRAYSIZE(sizes));
+}
+
 RECT placeIn(HWND box, HWND control)
 {
     RECT rect;
@@ -529,6 +563,44 @@ TEST_F(AboutBoxOverKeypad, ASecondAboutCommandBringsTheOpenBoxToTheFront)
     EXPECT_FALSE(IsWindow(first));
     EXPECT_TRUE(IsWindowEnabled(keypad));
     DestroyWindow(other);
+}
+
+// Each box moved to a monitor of another DPI and back, asked its size there
+// first as Windows asks, leaves no font or other GDI object behind once closed.
+TEST_F(AboutBoxOverKeypad, ANewDpiLeavesNothingBehindInEitherBox)
+{
+    makeKeypad();
+    restoreKeypad();
+    const auto round = [this](bool about) {
+        DialogWatcher watcher([](HWND box) {
+            for (const UINT dpi : {192u, 144u, 96u}) {
+                SIZE size = {};
+                SendMessageW(box, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size));
+                RECT rect;
+                GetWindowRect(box, &rect);
+                rect.right = rect.left + size.cx;
+                rect.bottom = rect.top + size.cy;
+                SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                             reinterpret_cast<LPARAM>(&rect));
+            }
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        });
+        if (about)
+            SendMessageW(keypad, WM_COMMAND, MAINCMD_ABOUT, 0);
+        else
+            SendMessageW(keypad, WM_SYSCOMMAND, SETTINGSCMD_BOX, 0);
+        EXPECT_TRUE(watcher.sawDialog());
+        EXPECT_FALSE(watcher.timedOut());
+    };
+    for (const bool about : {true, false}) {
+        SCOPED_TRACE(about ? "About" : "Settings");
+        round(about); // what the first opening makes once and keeps
+        const DWORD before = gdiObjectCount();
+        for (int i = 0; i < 4; ++i)
+            round(about);
+        EXPECT_EQ(gdiObjectCount(), before);
+    }
 }
 
 } // namespace

@@ -495,6 +495,38 @@ TEST_F(SettingsBox, ANewDpiTakesTheSuggestedPlaceKeptOnTheWorkArea)
     });
 }
 
+// The keypad's own DPI changes while the box is open (the display's scale
+// set anew): the keypad takes the scale of the new DPI, and the box, laid out
+// again at once, keeps buttons as large as its keys, beside it and whole on
+// the work area, whichever of the two windows Windows tells first.
+TEST_F(SettingsBox, TheKeypadsNewDpiLaysItOutAgain)
+{
+    makeKeypad();
+    restoreKeypad();
+    choose(SIZECMD_AUTOMATIC);
+    SetWindowPos(keypad, nullptr, 100, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    withBox([&](HWND box) {
+        for (const UINT dpi : {192u, 96u}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi");
+            RECT suggested = windowRect(keypad);
+            SendMessageW(keypad, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                         reinterpret_cast<LPARAM>(&suggested));
+            const int scale = static_cast<int>(dpi / 96);
+            EXPECT_EQ(screenScale, UINT(scale));
+            EXPECT_TRUE(placedWell(box, keypad));
+            for (HWND button : shownButtons(box)) {
+                const RECT rect = placeIn(box, button);
+                EXPECT_GE(rect.bottom - rect.top, KEY_SIZE * scale)
+                    << testing::PrintToString(textOf(button));
+            }
+            EXPECT_TRUE(allToPaint(box));
+            UpdateWindow(box);
+        }
+        return true;
+    });
+    screenDpi = 96;
+}
+
 // The scan goes down the box's rows in the table's order, then along the
 // picked row; assistive programs hear of every change and see exactly the
 // highlighted buttons hot-tracked; the highlight is a frame of the system's
