@@ -511,8 +511,11 @@ LRESULT CALLBACK keypadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         break;
     case WM_SETCURSOR:
         // A press on the keypad while a box keeps it disabled: still the switch,
-        // and no beep at each press for a user who presses the body as one.
+        // and no beep at each press for a user who presses the body as one. The
+        // box comes to the front, as the system would bring it.
         if (LOWORD(lParam) == static_cast<WORD>(HTERROR) && isButtonPress(HIWORD(lParam))) {
+            if (HWND box = openBox())
+                SetForegroundWindow(box);
             if (HIWORD(lParam) == WM_LBUTTONDOWN)
                 onKeypadSwitch(window, SWITCH_BUTTON, 0);
             return TRUE;

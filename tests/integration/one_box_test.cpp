@@ -316,13 +316,19 @@ TEST_F(OneBox, APressBeneathABoxIsNoBeepButStillTheSwitch)
         const LPARAM hit = static_cast<WORD>(HTERROR);
         std::vector<LRESULT> answers;
         LRESULT moveAnswer = -1;
-        bool picked = false, stillPicked = false, open = false;
+        bool picked = false, stillPicked = false, open = false, boxInFront = false;
+        // Another window in front of the box: the press brings the box back.
+        HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 600, 600, 80,
+                                     40, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         DialogWatcher watcher([&](HWND box) {
             if (mode == TYPECMD_SCAN && boxHighlightedRow() != 0)
                 return false; // the scan has started on the box's row
+            if (!bringToFront(other))
+                return false;
             const WPARAM from = reinterpret_cast<WPARAM>(keypad);
             answers.push_back(
                 SendMessageW(keypad, WM_SETCURSOR, from, MAKELPARAM(hit, WM_LBUTTONDOWN)));
+            boxInFront = pumpUntil([box] { return GetForegroundWindow() == box; }, 2000);
             picked = boxHighlightedButton() == GetDlgItem(box, IDOK);
             for (UINT press : {WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN})
                 answers.push_back(SendMessageW(keypad, WM_SETCURSOR, from, MAKELPARAM(hit, press)));
@@ -338,6 +344,8 @@ TEST_F(OneBox, APressBeneathABoxIsNoBeepButStillTheSwitch)
         EXPECT_EQ(answers, std::vector<LRESULT>(4, TRUE)) << "a press left to DefWindowProc's beep";
         EXPECT_EQ(moveAnswer, FALSE);
         EXPECT_TRUE(open) << "a press closed the box";
+        EXPECT_TRUE(boxInFront) << "the press left the box behind another window";
+        DestroyWindow(other);
         EXPECT_EQ(picked, mode == TYPECMD_SCAN) << "the primary press was not the switch";
         EXPECT_EQ(stillPicked, mode == TYPECMD_SCAN) << "another button was the switch";
         destroyKeypad();
