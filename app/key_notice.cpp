@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/about_box.h"
+#include "app/settings_box.h"
 #include "input/key_accessible.h"
 #include "input/key_windows.h"
 #include "keys/app_instance.h"
@@ -254,7 +256,7 @@ void onKeyNotice(KeyNotice notice, HWND receiver)
 {
     if (notice == NOTICE_NONE)
         closeKeyNotice();
-    else
+    else if (!aboutBox && !settingsBox) // never over a box's rows, where a rest presses nothing
         showKeyNotice(keypadWindow, notice, receiver);
 }
 
