@@ -141,8 +141,10 @@ void measureTexts(HWND box)
     HDC dc = GetDC(box);
     HGDIOBJ old = SelectObject(dc, boxFont);
     // Room for a rest's countdown after a button's text.
+    wchar_t counting[TEXT_CAPACITY];
+    formatText(counting, IDS_REST_COUNTDOWN, L"", 0u, 0u);
     SIZE countdown = {};
-    GetTextExtentPoint32W(dc, L" 0.0", 4, &countdown);
+    GetTextExtentPoint32W(dc, counting, lstrlenW(counting), &countdown);
     labelWidth = 0;
     for (Row &row : rows) {
         if (row.label)

@@ -1,6 +1,6 @@
 // The program's texts, loaded by number from its resources in the language
 // the resource loader picks from the thread's preferred UI languages, English
-// where the user's is not there.
+// where the user's is not there, and English for a string the user's lacks.
 #pragma once
 
 #include <windows.h>
