@@ -203,10 +203,11 @@ def wine_environment(language=None):
     # Linux desktop's menus, in the user's home.
     env.update(WINEPREFIX=os.environ["ORVIX_WINEPREFIX"], WINEDEBUG="-all,err+all",
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
-    if language:
-        # Wine 8 takes the display language from LC_ALL where the Linux locale is
-        # not installed; LANG alone then gives English.
-        env.update(LANG=language, LC_ALL=language)
+    # Wine takes the display language from the locale; the tests expect English
+    # but where they name one. Wine 8 reads LC_ALL where the Linux locale is not
+    # installed; LANG alone then gives English.
+    language = language or "C.UTF-8"
+    env.update(LANG=language, LC_ALL=language)
     return env
 
 
@@ -1018,10 +1019,10 @@ class KeypadTestCase(unittest.TestCase):
         type(self).probe.close()
         type(self).probe = self.probe = Probe(self.output_dir)
 
-    def start_keypad(self, build, limited=False, language=None):
+    def start_keypad(self, build, limited=False, language=None, executable=None):
         wait_until(lambda: self.probe.find("OrvaneClass") == 0, "no keypad left running")
-        return Keypad(self.probe, build, self.output_dir, self._on_cleanup, limited=limited,
-                      language=language)
+        return Keypad(self.probe, build, self.output_dir, self._on_cleanup, executable=executable,
+                      limited=limited, language=language)
 
     def start_program(self, program, *args):
         """Any program of the Wine prefix, such as notepad.exe."""

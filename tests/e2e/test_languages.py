@@ -3,8 +3,10 @@ has none of its own.
 
 Wine takes the display language from the locale it starts in. Each case starts
 the keypad in one and reads what a user and an assistive program meet: the
-Settings box (whose texts are the window menu's), About, and the keys' names
-and default action through the accessibility interfaces.
+window menu, the Settings box, About, and the keys' names and default action
+through the accessibility interfaces. Wine keeps a menu's items in its own
+process, so the menu is read by a test-only build of the keypad that reads it
+out (tests/e2e/menu_keypad.cpp).
 """
 
 import unittest
@@ -14,6 +16,7 @@ from harness import (BUILDS, IDOK, KEY_NAMES, MAINCMD_ABOUT, TITLES, WM_COMMAND,
 from test_accessibility import assistive_client
 
 SETTINGS = 0x0500
+READ_MENU = 0x8000 + 0x51  # tests/e2e/menu_keypad.cpp
 IDCANCEL = 2
 
 GERMAN = {
@@ -23,9 +26,13 @@ GERMAN = {
              "Minimieren", "Schließen", "Info", "Nach-rechts"],
     "action": "Drücken",
     "settings": "Einstellungen",
-    # The box's rows and buttons: the window menu's items and submenus too, from
-    # the same table (Wine keeps a menu's items in its own process, out of reach
-    # of another one).
+    # The window menu's own items, and a submenu's.
+    "menu": ["Tippen durch Klicken", "Tippen durch Verweilen auf einer Taste", "Verweilzeit",
+             "\t1,5 s", "Automatische Größe", "Größe 2x", "Schalter", "\tEinfg", "Position",
+             "\tUnten rechts", "Ausblenden, wenn nicht verwendet",
+             "Tastenkombination Win+Umschalt+K", "Dezimaltrennzeichen", "\tImmer ein Komma",
+             "Einstellungen..."],
+    # The box's rows and buttons.
     "box": ["Tippen", "Verweilzeit", "Griffbereit", "Tippen durch Klicken", "0,5 s",
             "Tastenkombination Win+Umschalt+K",
             "Zwei Schalter: Leertaste geht weiter, Eingabe wählt", "Oben links",
@@ -38,6 +45,10 @@ ENGLISH = {
     "keys": KEY_NAMES,
     "action": "Press",
     "settings": "Settings",
+    "menu": ["Type by clicking", "Type by resting on a key", "Rest time", "\t1.5 s",
+             "Automatic size", "Size 2x", "Switch", "\tInsert", "Place", "\tBottom right",
+             "Fade when not in use", "Hotkey Win+Shift+K", "Decimal point", "\tAlways a comma",
+             "Settings..."],
     "box": ["Typing", "Rest time", "At hand", "Type by clicking", "0.5 s", "Hotkey Win+Shift+K",
             "Two switches: Space steps, Enter picks", "Top left", "Always a comma", "Close"],
     "about": {"full": "About Orvane", "plain": "About"},
@@ -51,7 +62,8 @@ LANGUAGES = {"de_DE.UTF-8": GERMAN, "fi_FI.UTF-8": ENGLISH}
 class LanguagesTest(KeypadTestCase):
 
     def start_in(self, build, language):
-        keypad = self.start_keypad(build, language=language)
+        keypad = self.start_keypad(build, language=language,
+                                   executable=f"e2e_menu_keypad_{build}.exe")
         if build == "full":
             keypad.restore()  # the full build starts minimized
         return keypad
@@ -76,11 +88,16 @@ class LanguagesTest(KeypadTestCase):
                     self.assertEqual({k["action"] for k in keys}, {words["action"]})
                     self.assertEndsCleanly(keypad.close())
 
-    def test_the_boxes_speak_the_display_language(self):
+    def test_the_window_menu_and_the_boxes_speak_the_display_language(self):
         for language, words in LANGUAGES.items():
             for build in BUILDS:
                 with self.case(build=build, language=language):
                     keypad = self.start_in(build, language)
+
+                    reader = self.probe.find("OrvixMenuReader")
+                    self.assertEqual(self.probe.send(reader, READ_MENU), 1, "no menu read")
+                    items = self.probe.text(reader).split("\n")
+                    self.assertAllIn(words["menu"], items, "the window menu")
 
                     self.probe.post(keypad.hwnd, WM_SYSCOMMAND, SETTINGS)
                     box = keypad.settings_box(title=words["settings"])

@@ -124,7 +124,7 @@ def check_languages(root):
     scripts = sorted(lang.glob("*-*.rc"))
     if not (lang / MASTER).is_file():
         return [f"res/lang/{MASTER}: missing, and it is the master list"]
-    listed = set(re.findall(r'#\s*include\s+"lang/([^"]+)"',
+    listed = set(re.findall(r'#\s*include\s+"([^"/]+)"',
                             (lang / "languages.rc").read_text(encoding="utf-8")))
     master, master_dialogs, found = read_script(lang / MASTER, values)
     problems += found
@@ -267,7 +267,7 @@ def self_test():
         ("a dialog without a control",
          {"res/lang/de-DE.rc": MINI_DE.replace('    CONTROL "x", -1, "STATIC", 0, 1, 1, 1, 1\n', "")},
          "has controls"),
-        ("a script left out", {"res/lang/languages.rc": '#include "lang/en-US.rc"\n'}, "not included"),
+        ("a script left out", {"res/lang/languages.rc": '#include "en-US.rc"\n'}, "not included"),
         ("no LANGUAGE", {"res/lang/de-DE.rc": MINI_DE.replace("LANGUAGE LANG_GERMAN, SUBLANG_GERMAN", "")},
          "no LANGUAGE"),
         ("a text too long", {"res/lang/de-DE.rc": MINI_DE.replace('"Hallo"', '"' + "x" * 130 + '"')},
@@ -283,7 +283,7 @@ def self_test():
             root = Path(temp)
             files = {"res/resource_ids.h": MINI_IDS, "res/lang/en-US.rc": MINI_EN,
                      "res/lang/de-DE.rc": MINI_DE,
-                     "res/lang/languages.rc": '#include "lang/en-US.rc"\n#include "lang/de-DE.rc"\n',
+                     "res/lang/languages.rc": '#include "en-US.rc"\n#include "de-DE.rc"\n',
                      "app/key_notice.h": MINI_CODE, "keys/empty.cpp": 'auto e = L"";\n'}
             files.update(changes)
             for relative, text in files.items():
