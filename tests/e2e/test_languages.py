@@ -63,7 +63,7 @@ class LanguagesTest(KeypadTestCase):
 
     def start_in(self, build, language):
         keypad = self.start_keypad(build, language=language,
-                                   executable=f"e2e_menu_keypad_{build}.exe")
+                                   executable=f"e2e_menu_{build}.exe")
         if build == "full":
             keypad.restore()  # the full build starts minimized
         return keypad
