@@ -6,6 +6,7 @@
 #include "input/keystroke.h"
 #include "input/typing_modes.h"
 #include "keys/app_instance.h"
+#include "keys/texts.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
@@ -30,20 +31,48 @@ HFONT dpiFont; // for a DPI the box was moved to; null while the dialog manager'
 UINT aboutDpi; // as Windows last told it: Wine never tells a window of a new DPI
 UINT aboutScale; // the keypad's scale its buttons were laid out for
 
+// A text's size in the control's font.
+SIZE extentIn(HWND control, const wchar_t *text)
+{
+    HDC dc = GetDC(control);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size;
+}
+
 // A button's width for its text in the box's font and a rest's countdown
 // after it ("OK 0.6"), with a margin.
 int textWidth(HWND button)
 {
-    wchar_t text[40] = {};
-    GetWindowTextW(button, text, 32);
-    lstrcatW(text, L" 0.0");
-    HDC dc = GetDC(button);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
-    SIZE size = {};
-    GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
-    SelectObject(dc, old);
-    ReleaseDC(button, dc);
+    wchar_t text[TEXT_CAPACITY] = {};
+    GetWindowTextW(button, text, TEXT_CAPACITY);
+    wchar_t counting[TEXT_CAPACITY];
+    formatText(counting, IDS_REST_COUNTDOWN, text, 0u, 0u);
+    const SIZE size = extentIn(button, counting);
     return size.cx + size.cy; // half a line's height each side
+}
+
+// Each line of text as wide as it is in the box's font, so that no language's is cut.
+void fitTexts(HWND dialog, HWND ok, HWND settings)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child == ok || child == settings ||
+            (GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) != SS_LEFT)
+            continue;
+        wchar_t text[TEXT_CAPACITY] = {};
+        GetWindowTextW(child, text, TEXT_CAPACITY);
+        RECT place;
+        GetWindowRect(child, &place);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&place), 2);
+        // One pixel more: the static's own last.
+        const int width = std::max(static_cast<int>(place.right - place.left),
+                                   static_cast<int>(extentIn(child, text).cx) + 1);
+        MoveWindow(child, place.left, place.top, width, place.bottom - place.top, FALSE);
+    }
 }
 
 // A dialog's base units in a font, as the dialog manager reckons them.
@@ -143,6 +172,7 @@ SIZE layoutAboutButtons(HWND dialog, SIZE client, UINT dpi)
 {
     HWND ok = GetDlgItem(dialog, IDOK);
     HWND settings = GetDlgItem(dialog, IDC_ABOUT_SETTINGS);
+    fitTexts(dialog, ok, settings);
     RECT place;
     GetWindowRect(ok, &place);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&place), 2);

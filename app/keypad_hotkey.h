@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#define HOTKEY_NAME L"Win+Shift+K"
 constexpr UINT HOTKEY_MODIFIERS = MOD_WIN | MOD_SHIFT;
 constexpr UINT HOTKEY_KEY = 'K';
 constexpr int KEYPAD_HOTKEY_ID = 1;

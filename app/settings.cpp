@@ -7,59 +7,60 @@
 #include "input/keystroke.h"
 #include "input/typing_modes.h"
 #include "keys/build_settings.h"
+#include "keys/texts.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
 namespace {
 
 constexpr SettingChoice TYPINGS[] = {
-    {TYPECMD_CLICK, TYPING_CLICK, L"Type by clicking"},
-    {TYPECMD_REST, TYPING_REST, L"Type by resting on a key"},
-    {TYPECMD_SCAN, TYPING_SCAN, L"Scan with a switch"},
+    {TYPECMD_CLICK, TYPING_CLICK, IDS_TYPE_CLICK},
+    {TYPECMD_REST, TYPING_REST, IDS_TYPE_REST},
+    {TYPECMD_SCAN, TYPING_SCAN, IDS_TYPE_SCAN},
 };
 constexpr SettingChoice REST_TIMES[] = {
-    {RESTCMD_500, 500, L"0.5 s"},         {RESTCMD_500 + 0x10, 1000, L"1 s"},
-    {RESTCMD_500 + 0x20, 1500, L"1.5 s"}, {RESTCMD_500 + 0x30, 2000, L"2 s"},
-    {RESTCMD_500 + 0x40, 3000, L"3 s"},
+    {RESTCMD_500, 500, IDS_SECONDS_0_5},         {RESTCMD_500 + 0x10, 1000, IDS_SECONDS_1},
+    {RESTCMD_500 + 0x20, 1500, IDS_SECONDS_1_5}, {RESTCMD_500 + 0x30, 2000, IDS_SECONDS_2},
+    {RESTCMD_500 + 0x40, 3000, IDS_SECONDS_3},
 };
 constexpr SettingChoice SCAN_STEPS[] = {
-    {SCANCMD_500, 500, L"0.5 s"},       {SCANCMD_500 + 0x10, 750, L"0.75 s"},
-    {SCANCMD_500 + 0x20, 1000, L"1 s"}, {SCANCMD_500 + 0x30, 1500, L"1.5 s"},
-    {SCANCMD_500 + 0x40, 2000, L"2 s"},
+    {SCANCMD_500, 500, IDS_SECONDS_0_5},       {SCANCMD_500 + 0x10, 750, IDS_SECONDS_0_75},
+    {SCANCMD_500 + 0x20, 1000, IDS_SECONDS_1}, {SCANCMD_500 + 0x30, 1500, IDS_SECONDS_1_5},
+    {SCANCMD_500 + 0x40, 2000, IDS_SECONDS_2},
 };
 constexpr SettingChoice SIZES[] = {
-    {SIZECMD_AUTOMATIC, SCALE_AUTOMATIC, L"Automatic size"},
-    {SIZECMD_1X, SCALE_1X, L"Size 1x"},
-    {SIZECMD_2X, SCALE_2X, L"Size 2x"},
-    {SIZECMD_3X, SCALE_3X, L"Size 3x"},
+    {SIZECMD_AUTOMATIC, SCALE_AUTOMATIC, IDS_SIZE_AUTOMATIC},
+    {SIZECMD_1X, SCALE_1X, IDS_SIZE_1X},
+    {SIZECMD_2X, SCALE_2X, IDS_SIZE_2X},
+    {SIZECMD_3X, SCALE_3X, IDS_SIZE_3X},
 };
 constexpr SettingChoice SWITCHES[] = {
-    {SWITCHCMD_SPACE, SWITCH_SPACE, L"Space"},
-    {SWITCHCMD_SPACE + 0x10, SWITCH_ENTER, L"Enter"},
-    {SWITCHCMD_SPACE + 0x20, SWITCH_INSERT, L"Insert"},
-    {SWITCHCMD_SPACE + 0x30, SWITCH_TWO, L"Two switches: Space steps, Enter picks"},
+    {SWITCHCMD_SPACE, SWITCH_SPACE, IDS_SWITCH_SPACE},
+    {SWITCHCMD_SPACE + 0x10, SWITCH_ENTER, IDS_SWITCH_ENTER},
+    {SWITCHCMD_SPACE + 0x20, SWITCH_INSERT, IDS_SWITCH_INSERT},
+    {SWITCHCMD_SPACE + 0x30, SWITCH_TWO, IDS_SWITCH_TWO},
 };
 constexpr SettingChoice PLACES[] = {
-    {PLACECMD_TOP_LEFT, PLACE_TOP_LEFT, L"Top left"},
-    {PLACECMD_TOP_LEFT + 0x10, PLACE_TOP_RIGHT, L"Top right"},
-    {PLACECMD_TOP_LEFT + 0x20, PLACE_BOTTOM_LEFT, L"Bottom left"},
-    {PLACECMD_TOP_LEFT + 0x30, PLACE_BOTTOM_RIGHT, L"Bottom right"},
-    {PLACECMD_TOP_LEFT + 0x40, PLACE_MIDDLE, L"Middle"},
+    {PLACECMD_TOP_LEFT, PLACE_TOP_LEFT, IDS_PLACE_TOP_LEFT},
+    {PLACECMD_TOP_LEFT + 0x10, PLACE_TOP_RIGHT, IDS_PLACE_TOP_RIGHT},
+    {PLACECMD_TOP_LEFT + 0x20, PLACE_BOTTOM_LEFT, IDS_PLACE_BOTTOM_LEFT},
+    {PLACECMD_TOP_LEFT + 0x30, PLACE_BOTTOM_RIGHT, IDS_PLACE_BOTTOM_RIGHT},
+    {PLACECMD_TOP_LEFT + 0x40, PLACE_MIDDLE, IDS_PLACE_MIDDLE},
 };
 
 constexpr SettingChoice DIGITS[] = {
-    {DIGITSCMD_MAIN_ROW, DIGITS_MAIN_ROW, L"Main-row digits"},
-    {DIGITSCMD_MAIN_ROW + 0x10, DIGITS_NUMBER_PAD, L"Number pad keys"},
+    {DIGITSCMD_MAIN_ROW, DIGITS_MAIN_ROW, IDS_DIGITS_MAIN_ROW},
+    {DIGITSCMD_MAIN_ROW + 0x10, DIGITS_NUMBER_PAD, IDS_DIGITS_NUMBER_PAD},
 };
 constexpr SettingChoice DECIMALS[] = {
-    {DECIMALCMD_KEY, DECIMAL_KEY, L"Decimal key"},
-    {DECIMALCMD_KEY + 0x10, DECIMAL_POINT, L"Always a point"},
-    {DECIMALCMD_KEY + 0x20, DECIMAL_COMMA, L"Always a comma"},
+    {DECIMALCMD_KEY, DECIMAL_KEY, IDS_DECIMAL_KEY},
+    {DECIMALCMD_KEY + 0x10, DECIMAL_POINT, IDS_DECIMAL_POINT},
+    {DECIMALCMD_KEY + 0x20, DECIMAL_COMMA, IDS_DECIMAL_COMMA},
 };
 
-constexpr SettingChoice FADE[] = {{FADECMD, 1, L"Fade when not in use"}};
-constexpr SettingChoice HOTKEY[] = {{HOTKEYCMD, 1, L"Hotkey " HOTKEY_NAME}};
-constexpr SettingChoice START[] = {{STARTCMD, 1, L"Start with Windows"}};
+constexpr SettingChoice FADE[] = {{FADECMD, 1, IDS_FADE}};
+constexpr SettingChoice HOTKEY[] = {{HOTKEYCMD, 1, IDS_HOTKEY}};
+constexpr SettingChoice START[] = {{STARTCMD, 1, IDS_START}};
 
 // Read from the system's own list of programs to start, not from the keypad's key.
 UINT startChoice;
@@ -67,23 +68,25 @@ UINT startChoice;
 template <UINT N> constexpr UINT countOf(const SettingChoice (&)[N]) { return N; }
 
 const Setting SETTINGS[SETTING_COUNT] = {
-    {L"Typing", false, false, false, L"Typing", TYPINGS, countOf(TYPINGS), TYPING_CLICK,
+    {IDS_SETTING_TYPING, false, false, false, L"Typing", TYPINGS, countOf(TYPINGS), TYPING_CLICK,
      &typingMode},
-    {L"Rest time", true, false, false, L"RestTime", REST_TIMES, countOf(REST_TIMES),
+    {IDS_SETTING_REST_TIME, true, false, false, L"RestTime", REST_TIMES, countOf(REST_TIMES),
      DEFAULT_REST_MS, &restTimeMs},
-    {L"Scan step", true, false, false, L"ScanStep", SCAN_STEPS, countOf(SCAN_STEPS),
+    {IDS_SETTING_SCAN_STEP, true, false, false, L"ScanStep", SCAN_STEPS, countOf(SCAN_STEPS),
      DEFAULT_SCAN_STEP_MS, &scanStepMs},
-    {L"Size", false, false, false, L"Scale", SIZES, countOf(SIZES), SCALE_AUTOMATIC, &scaleChoice},
-    {L"Switch", true, false, false, L"Switch", SWITCHES, countOf(SWITCHES), SWITCH_SPACE,
+    {IDS_SETTING_SIZE, false, false, false, L"Scale", SIZES, countOf(SIZES), SCALE_AUTOMATIC,
+     &scaleChoice},
+    {IDS_SETTING_SWITCH, true, false, false, L"Switch", SWITCHES, countOf(SWITCHES), SWITCH_SPACE,
      &switchChoice},
-    {L"Place", true, false, false, nullptr, PLACES, countOf(PLACES), PLACE_TOP_LEFT, nullptr},
-    {L"At hand", false, true, false, L"Fade", FADE, countOf(FADE), 0, &fadeChoice},
-    {L"At hand", false, true, true, L"Hotkey", HOTKEY, countOf(HOTKEY), 1, &hotkeyChoice},
-    {L"At hand", false, true, true, nullptr, START, BUILD_OFFERS_START_WITH_WINDOWS ? countOf(START) : 0,
-     0, &startChoice},
-    {L"Digits", true, false, false, L"Digits", DIGITS, countOf(DIGITS), DIGITS_MAIN_ROW,
+    {IDS_SETTING_PLACE, true, false, false, nullptr, PLACES, countOf(PLACES), PLACE_TOP_LEFT,
+     nullptr},
+    {IDS_SETTING_AT_HAND, false, true, false, L"Fade", FADE, countOf(FADE), 0, &fadeChoice},
+    {IDS_SETTING_AT_HAND, false, true, true, L"Hotkey", HOTKEY, countOf(HOTKEY), 1, &hotkeyChoice},
+    {IDS_SETTING_AT_HAND, false, true, true, nullptr, START,
+     BUILD_OFFERS_START_WITH_WINDOWS ? countOf(START) : 0, 0, &startChoice},
+    {IDS_SETTING_DIGITS, true, false, false, L"Digits", DIGITS, countOf(DIGITS), DIGITS_MAIN_ROW,
      &digitsChoice},
-    {L"Decimal point", true, false, false, L"Decimal", DECIMALS, countOf(DECIMALS), DECIMAL_KEY,
+    {IDS_SETTING_DECIMAL, true, false, false, L"Decimal", DECIMALS, countOf(DECIMALS), DECIMAL_KEY,
      &decimalChoice},
 };
 HMENU settingMenus[SETTING_COUNT]; // the menu that holds each setting's items
@@ -188,10 +191,16 @@ UINT settingCommand(SettingId id, UINT value)
 
 const wchar_t *settingChoiceText(SettingId id, UINT choice)
 {
-    if (id == SETTING_HOTKEY && hotkeyInUse)
-        return L"Hotkey " HOTKEY_NAME L" (in use by another program)";
-    return SETTINGS[id].choices[choice].text;
+    if (id == SETTING_HOTKEY) {
+        static wchar_t hotkey[TEXT_CAPACITY];
+        formatText(hotkey, hotkeyInUse ? IDS_HOTKEY_IN_USE : IDS_HOTKEY,
+                   loadedText(IDS_HOTKEY_NAME));
+        return hotkey;
+    }
+    return loadedText(SETTINGS[id].choices[choice].text);
 }
+
+const wchar_t *settingLabel(SettingId id) { return loadedText(SETTINGS[id].label); }
 
 void addSettingsMenu(HWND window)
 {
@@ -201,7 +210,8 @@ void addSettingsMenu(HWND window)
         HMENU items = menu;
         if (s.inSubmenu) {
             items = CreatePopupMenu();
-            AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(items), s.label);
+            AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(items),
+                        loadedText(s.label));
         } else if (!s.joinsRow) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         }
@@ -213,7 +223,7 @@ void addSettingsMenu(HWND window)
         checkSettingItem(static_cast<SettingId>(i));
     }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    appendItem(menu, SETTINGSCMD_BOX, L"Settings...", MFT_STRING);
+    appendItem(menu, SETTINGSCMD_BOX, loadedText(IDS_SETTINGS_ITEM), MFT_STRING);
 }
 
 void checkSettingItem(SettingId id)

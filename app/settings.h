@@ -10,11 +10,11 @@
 struct SettingChoice {
     UINT command; // WM_SYSCOMMAND; the system keeps the low four bits for itself
     UINT value;
-    const wchar_t *text;
+    UINT text; // a string of the resources
 };
 
 struct Setting {
-    const wchar_t *label;     // the Settings box's row, and the submenu where inSubmenu
+    UINT label;               // a string: the Settings box's row, and the submenu where inSubmenu
     bool inSubmenu;           // else the items stand in the window menu itself
     bool toggle;              // one choice, on (1) or off (0): its command turns it over
     bool joinsRow;            // shown on the row, and after the items, of the one before
@@ -75,6 +75,8 @@ bool findSettingCommand(UINT command, SettingId &id, UINT &value);
 // What a choice says, in the menu and the box: the hotkey's says when another
 // program holds it.
 const wchar_t *settingChoiceText(SettingId id, UINT choice);
+// The setting's row in the box, and its submenu.
+const wchar_t *settingLabel(SettingId id);
 // The choice's text changed: the menu shows the new one.
 void renameSettingItem(SettingId id);
 // The command that chooses this value of the setting, 0 for none.

@@ -10,6 +10,7 @@
 #include "keys/confirm_rule.h"
 #include "keys/key_table.h"
 #include "keys/scan_rule.h"
+#include "keys/texts.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
@@ -108,7 +109,7 @@ void makeControls(HWND box)
         Row &row = rows[i];
         row.joins = s.joinsRow;
         row.label = s.joinsRow ? nullptr
-                               : addControl(box, L"STATIC", s.label,
+                               : addControl(box, L"STATIC", settingLabel(id),
                                             SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, -1);
         row.count = std::min(s.count, MAX_CHOICES);
         for (UINT c = 0; c < row.count; ++c) {
@@ -123,12 +124,15 @@ void makeControls(HWND box)
     Row &last = rows[SETTING_COUNT];
     last.label = nullptr;
     last.joins = false;
-    last.buttons[0] = addControl(box, L"BUTTON", L"Keep", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP,
-                                 IDC_SETTINGS_KEEP);
+    last.buttons[0] = addControl(box, L"BUTTON", loadedText(IDS_KEEP),
+                                 BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, IDC_SETTINGS_KEEP);
+    // Measured at its longest: the whole wait.
+    wchar_t countdown[TEXT_CAPACITY];
+    formatText(countdown, IDS_KEEP_COUNTDOWN, static_cast<UINT>(CONFIRM_MS / 1000));
     last.buttons[1] =
-        addControl(box, L"STATIC", L"15 s left to keep", SS_LEFT | SS_CENTERIMAGE, IDC_COUNTDOWN);
-    last.buttons[2] =
-        addControl(box, L"BUTTON", L"Close", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL);
+        addControl(box, L"STATIC", countdown, SS_LEFT | SS_CENTERIMAGE, IDC_COUNTDOWN);
+    last.buttons[2] = addControl(box, L"BUTTON", loadedText(IDS_CLOSE),
+                                 BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL);
     last.count = 3;
 }
 
@@ -137,8 +141,10 @@ void measureTexts(HWND box)
     HDC dc = GetDC(box);
     HGDIOBJ old = SelectObject(dc, boxFont);
     // Room for a rest's countdown after a button's text.
+    wchar_t counting[TEXT_CAPACITY];
+    formatText(counting, IDS_REST_COUNTDOWN, L"", 0u, 0u);
     SIZE countdown = {};
-    GetTextExtentPoint32W(dc, L" 0.0", 4, &countdown);
+    GetTextExtentPoint32W(dc, counting, lstrlenW(counting), &countdown);
     labelWidth = 0;
     for (Row &row : rows) {
         if (row.label)
@@ -343,8 +349,8 @@ void showChoices(HWND box)
 
 void showCountdown(HWND box)
 {
-    wchar_t text[48];
-    wsprintfW(text, L"%u s left to keep", confirmSecondsLeft(confirmation, GetTickCount()));
+    wchar_t text[TEXT_CAPACITY];
+    formatText(text, IDS_KEEP_COUNTDOWN, confirmSecondsLeft(confirmation, GetTickCount()));
     SetDlgItemTextW(box, IDC_COUNTDOWN, text);
 }
 

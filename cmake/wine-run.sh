@@ -7,4 +7,6 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 exec "$here/tools/in-lane.sh" "$(dirname "$(dirname "$1")")" sh -c '
 export WINEPREFIX="$ORVIX_WINEPREFIX" WINEDEBUG="${WINEDEBUG:--all,err+all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# English whatever the locale: Wine takes the display language from it.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 exec wine "$@"' wine-run.sh "$@"

@@ -8,6 +8,8 @@
 #include "input/keystroke.h"
 #include "keys/key_marks.h"
 #include "keys/key_table.h"
+#include "keys/texts.h"
+#include "res/resource_ids.h"
 
 namespace {
 
@@ -19,8 +21,6 @@ constexpr IID DISPATCH_IID = {
     0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr IID UNKNOWN_IID = {
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-constexpr const wchar_t *DEFAULT_ACTION = L"Press";
 
 LONG liveObjects = 0;
 
@@ -230,7 +230,7 @@ class KeyAccessible final : public IAccessible {
                     return s->get_accDefaultAction(child, action);
                 if (!action)
                     return E_POINTER;
-                *action = SysAllocString(DEFAULT_ACTION);
+                *action = SysAllocString(loadedText(IDS_KEY_PRESS));
                 return *action ? S_OK : E_OUTOFMEMORY;
             },
             action);

@@ -9,7 +9,9 @@
 #include "keys/key_table.h"
 #include "keys/rest_rule.h"
 #include "keys/scan_rule.h"
+#include "keys/texts.h"
 #include "render/screen_scale.h"
+#include "res/resource_ids.h"
 
 UINT typingMode = TYPING_CLICK;
 UINT restTimeMs = DEFAULT_REST_MS;
@@ -127,8 +129,8 @@ void showBoxRest(UINT progress)
     if (target == NO_KEY)
         return;
     const BoxTarget &shown = targets[target - BOX_TARGET_BASE];
-    wchar_t text[96];
-    wsprintfW(text, L"%s %u.%u", shown.text, tenths / 10, tenths % 10);
+    wchar_t text[TEXT_CAPACITY];
+    formatText(text, IDS_REST_COUNTDOWN, shown.text, tenths / 10, tenths % 10);
     SetWindowTextW(shown.button, text);
 }
 

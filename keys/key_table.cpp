@@ -1,6 +1,7 @@
 #include "keys/key_table.h"
 
 #include "keys/app_instance.h"
+#include "keys/texts.h"
 #include "keys/typing_choices.h"
 #include "res/resource_ids.h"
 
@@ -70,36 +71,30 @@ constexpr struct {
     {VK_NUMPAD8, 0x48},  {VK_NUMPAD9, 0x49},
 };
 
-// What assistive programs call each key, in index order; also the key window's text.
-constexpr const wchar_t *KEY_NAMES[KEY_COUNT] = {
-    L"Escape", L"Backspace", L"Delete",   L"Enter",    L"7",     L"4",     L"1",
-    L"0",      L"8",         L"5",        L"2",        L"Space", L"9",     L"6",
-    L"3",      L"Decimal",   L"Multiply", L"Subtract", L"Tab",   L"Left",  L"Divide",
-    L"Add",    L"Up",        L"Down",     L"Minimize", L"Close", L"About", L"Right",
-};
-
 } // namespace
 
-const wchar_t *keyName(UINT index) { return index < KEY_COUNT ? KEY_NAMES[index] : L""; }
+// What assistive programs call each key, in index order (IDS_KEY_NAME_FIRST on);
+// also the key window's text.
+const wchar_t *keyName(UINT index)
+{
+    return index < KEY_COUNT ? loadedText(IDS_KEY_NAME_FIRST + index) : loadedText(0);
+}
 
 const wchar_t *keyDescription(UINT index, UINT digits, UINT decimal)
 {
     // Only where a choice makes the key send other than its face says.
-    static constexpr const wchar_t *NUMBER_PAD[] = {
-        L"number pad 0", L"number pad 1", L"number pad 2", L"number pad 3", L"number pad 4",
-        L"number pad 5", L"number pad 6", L"number pad 7", L"number pad 8", L"number pad 9",
-    };
+    static wchar_t numberPad[KEY_COUNT][TEXT_CAPACITY];
     if (index >= KEY_COUNT)
         return nullptr;
     const UINT code = KEY_DEFINITIONS[index].code;
-    if (digits == DIGITS_NUMBER_PAD && code >= '0' && code <= '9')
-        return NUMBER_PAD[code - '0'];
-    if (digits == DIGITS_NUMBER_PAD && code == VK_RETURN)
-        return L"number pad Enter";
+    if (digits == DIGITS_NUMBER_PAD && ((code >= '0' && code <= '9') || code == VK_RETURN)) {
+        formatText(numberPad[index], IDS_KEY_NUMBER_PAD, keyName(index));
+        return numberPad[index];
+    }
     if (code == VK_DECIMAL && decimal == DECIMAL_POINT)
-        return L"always a point";
+        return loadedText(IDS_KEY_POINT);
     if (code == VK_DECIMAL && decimal == DECIMAL_COMMA)
-        return L"always a comma";
+        return loadedText(IDS_KEY_COMMA);
     return nullptr;
 }
 

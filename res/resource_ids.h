@@ -13,6 +13,62 @@
 #define IDS_NOTICE_SWITCH 303 // %s: the title of the program in front
 #define IDS_NOTICE_SWITCH_UNNAMED 304
 
+// Texts of the window menu, the Settings box, the rests and the keys, in each
+// language's script under lang/ (400 to 499, one range the program caches)
+#define IDS_TEXT_FIRST 400
+#define IDS_SETTING_TYPING 400 // the Settings box's rows and the menu's submenus
+#define IDS_SETTING_REST_TIME 401
+#define IDS_SETTING_SCAN_STEP 402
+#define IDS_SETTING_SIZE 403
+#define IDS_SETTING_SWITCH 404
+#define IDS_SETTING_PLACE 405
+#define IDS_SETTING_AT_HAND 406
+#define IDS_SETTING_DIGITS 407
+#define IDS_SETTING_DECIMAL 408
+#define IDS_TYPE_CLICK 410
+#define IDS_TYPE_REST 411
+#define IDS_TYPE_SCAN 412
+#define IDS_SECONDS_0_5 413
+#define IDS_SECONDS_0_75 414
+#define IDS_SECONDS_1 415
+#define IDS_SECONDS_1_5 416
+#define IDS_SECONDS_2 417
+#define IDS_SECONDS_3 418
+#define IDS_SIZE_AUTOMATIC 419
+#define IDS_SIZE_1X 420
+#define IDS_SIZE_2X 421
+#define IDS_SIZE_3X 422
+#define IDS_SWITCH_SPACE 423
+#define IDS_SWITCH_ENTER 424
+#define IDS_SWITCH_INSERT 425
+#define IDS_SWITCH_TWO 426
+#define IDS_PLACE_TOP_LEFT 427
+#define IDS_PLACE_TOP_RIGHT 428
+#define IDS_PLACE_BOTTOM_LEFT 429
+#define IDS_PLACE_BOTTOM_RIGHT 430
+#define IDS_PLACE_MIDDLE 431
+#define IDS_DIGITS_MAIN_ROW 432
+#define IDS_DIGITS_NUMBER_PAD 433
+#define IDS_DECIMAL_KEY 434
+#define IDS_DECIMAL_POINT 435
+#define IDS_DECIMAL_COMMA 436
+#define IDS_FADE 437
+#define IDS_HOTKEY 438        // %s: the hotkey's name
+#define IDS_HOTKEY_IN_USE 439 // %s: the hotkey's name
+#define IDS_HOTKEY_NAME 440
+#define IDS_START 441
+#define IDS_SETTINGS_ITEM 442 // the window menu's item that opens the Settings box
+#define IDS_KEEP 443
+#define IDS_CLOSE 444
+#define IDS_KEEP_COUNTDOWN 445 // %u: whole seconds left
+#define IDS_REST_COUNTDOWN 446 // %s: the button's text; %u.%u: the seconds left and their tenth
+#define IDS_KEY_PRESS 447      // the keys' default action
+#define IDS_KEY_NUMBER_PAD 448 // %s: the key's name
+#define IDS_KEY_POINT 449
+#define IDS_KEY_COMMA 450
+#define IDS_KEY_NAME_FIRST 460 // the 28 keys' names in index order: 460 to 487
+#define IDS_TEXT_LAST 499
+
 // Icons
 #define IDI_APP 107
 #define IDI_APP_SMALL 108

@@ -192,7 +192,7 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
-def wine_environment():
+def wine_environment(language=None):
     missing = [name for name in ("DISPLAY", "ORVIX_WINEPREFIX") if not os.environ.get(name)]
     if missing:
         raise RuntimeError(
@@ -203,6 +203,11 @@ def wine_environment():
     # Linux desktop's menus, in the user's home.
     env.update(WINEPREFIX=os.environ["ORVIX_WINEPREFIX"], WINEDEBUG="-all,err+all",
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+    # Wine takes the display language from the locale; the tests expect English
+    # but where they name one. Wine 8 reads LC_ALL where the Linux locale is not
+    # installed; LANG alone then gives English.
+    language = language or "C.UTF-8"
+    env.update(LANG=language, LC_ALL=language)
     return env
 
 
@@ -211,13 +216,14 @@ class WineProcess:
     or, limited, that of the launcher that runs it with a limited token and takes
     it along when it is ended (tests/e2e/limited_launcher.cpp)."""
 
-    def __init__(self, program, *args, log_dir, limited=False):
+    def __init__(self, program, *args, log_dir, limited=False, language=None):
+        """language: a Linux locale name, from which Wine takes the display language."""
         self.name = Path(program).name
         self.log = open(Path(log_dir) / f"{self.name}.{time.monotonic_ns()}.stderr", "wb")
         launcher = [str(BIN_DIR / "e2e_limited_launcher.exe")] if limited else []
         program = windows_path(program) if limited else str(program)
         self.popen = subprocess.Popen(["wine", *launcher, program, *map(str, args)],
-                                      env=wine_environment(), stdin=subprocess.DEVNULL,
+                                      env=wine_environment(language), stdin=subprocess.DEVNULL,
                                       stdout=subprocess.DEVNULL, stderr=self.log)
 
     @property
@@ -660,12 +666,14 @@ class Recorder:
 class Keypad:
     """A running Orvix.exe or OrvixPlain.exe."""
 
-    def __init__(self, probe, build, log_dir, on_cleanup, executable=None, limited=False):
+    def __init__(self, probe, build, log_dir, on_cleanup, executable=None, limited=False,
+                 language=None):
         """executable: a test-only program of that build in place of the shipped one;
-        limited: started as Windows starts a program not run as administrator."""
+        limited: started as Windows starts a program not run as administrator;
+        language: the locale it runs in (see wine_environment)."""
         self.probe, self.build = probe, build
         self.process = WineProcess(BIN_DIR / (executable or EXECUTABLES[build]), log_dir=log_dir,
-                                   limited=limited)
+                                   limited=limited, language=language)
         on_cleanup(self.process.end)
         self.hwnd = wait_until(lambda: self.probe.find("OrvaneClass") or self.ended_early(),
                                f"the {build} keypad window")
@@ -767,11 +775,11 @@ class Keypad:
         return wait_until(lambda: [w for w in self.probe.owned(self.hwnd)
                                    if self.probe.info(w).get("visible")], "the About box")[0]
 
-    def settings_box(self):
-        """The keypad's Settings box once it is on the screen."""
+    def settings_box(self, title="Settings"):
+        """The keypad's Settings box once it is on the screen (titled in its language)."""
         def shown():
             return [w for w in self.probe.owned(self.hwnd)
-                    if self.probe.info(w).get("visible") and self.probe.info(w).get("title") == "Settings"]
+                    if self.probe.info(w).get("visible") and self.probe.info(w).get("title") == title]
         return wait_until(shown, "the Settings box")[0]
 
     def box_button(self, box, text=None, command=None):
@@ -1011,9 +1019,10 @@ class KeypadTestCase(unittest.TestCase):
         type(self).probe.close()
         type(self).probe = self.probe = Probe(self.output_dir)
 
-    def start_keypad(self, build, limited=False):
+    def start_keypad(self, build, limited=False, language=None, executable=None):
         wait_until(lambda: self.probe.find("OrvaneClass") == 0, "no keypad left running")
-        return Keypad(self.probe, build, self.output_dir, self._on_cleanup, limited=limited)
+        return Keypad(self.probe, build, self.output_dir, self._on_cleanup, executable=executable,
+                      limited=limited, language=language)
 
     def start_program(self, program, *args):
         """Any program of the Wine prefix, such as notepad.exe."""

@@ -207,6 +207,53 @@ TEST(AboutBox, ShowsTheTemplateWithTheFocusOnOk)
     EXPECT_FALSE(watcher.timedOut());
 }
 
+// Each line is laid out as wide as its text, which another language makes
+// longer than the template's width: the buttons move over for it, the box grows.
+TEST(AboutBox, ALineLongerThanTheTemplateWidensAndPushesTheButtonsOver)
+{
+    appInstance = GetModuleHandleW(nullptr);
+    bool inspected = false;
+    DialogWatcher watcher([&](HWND dialog) {
+        inspected = true;
+        HWND line = nullptr;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child && !line;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_LEFT &&
+                GetDlgCtrlID(child) != IDOK && GetDlgCtrlID(child) != IDC_ABOUT_SETTINGS)
+                line = child;
+        }
+        EXPECT_NE(line, nullptr);
+        if (!line)
+            return true;
+        const wchar_t *longer = L"A name line of a language that says it at far greater length";
+        SetWindowTextW(line, longer);
+        RECT client;
+        GetClientRect(dialog, &client);
+        const SIZE before = layoutAboutButtons(dialog, {client.right, client.bottom},
+                                               windowDpi(dialog));
+        HDC dc = GetDC(line);
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0)));
+        SIZE text = {};
+        GetTextExtentPoint32W(dc, longer, lstrlenW(longer), &text);
+        SelectObject(dc, old);
+        ReleaseDC(line, dc);
+        RECT place, ok;
+        GetWindowRect(line, &place);
+        GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+        EXPECT_GE(place.right - place.left, text.cx);
+        EXPECT_LT(place.right, ok.left) << "the line runs under OK";
+        RECT frame;
+        GetWindowRect(dialog, &frame);
+        EXPECT_GT(before.cx, frame.right - frame.left) << "the box did not grow";
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    DialogBoxParamW(appInstance, MAKEINTRESOURCEW(IDD_ABOUTBOX), nullptr, aboutDlgProc, 0);
+    EXPECT_TRUE(inspected);
+    EXPECT_FALSE(watcher.timedOut());
+}
+
 // OK ends with 1; Cancel, Close and Escape with 2; Settings with its own
 // number, for the Settings box to open; other commands leave it open.
 TEST(AboutBox, EndsWithTheCommandThatClosedIt)

@@ -90,7 +90,7 @@ std::set<std::wstring> textsOf(SettingId id)
     std::set<std::wstring> texts;
     const Setting &s = setting(id);
     for (UINT c = 0; c < s.count; ++c)
-        texts.insert(s.choices[c].text);
+        texts.insert(settingChoiceText(id, c));
     return texts;
 }
 
@@ -286,16 +286,17 @@ TEST_F(SettingsBox, TheTableIsBothTheMenuAndTheBox)
             int labels = 0;
             for (HWND child = GetWindow(box, GW_CHILD); child;
                  child = GetWindow(child, GW_HWNDNEXT))
-                labels += !isButton(child) && textOf(child) == s.label;
-            EXPECT_EQ(labels, 1) << testing::PrintToString(std::wstring(s.label));
+                labels += !isButton(child) && textOf(child) == settingLabel(SettingId(i));
+            EXPECT_EQ(labels, 1) << testing::PrintToString(
+                std::wstring(settingLabel(SettingId(i))));
             for (UINT c = 0; c < s.count; ++c, ++choices) {
                 const SettingChoice &choice = s.choices[c];
                 SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << choice.command);
                 text[0] = 0;
                 EXPECT_GT(GetMenuStringW(menu, choice.command, text, 64, MF_BYCOMMAND), 0);
-                EXPECT_STREQ(text, choice.text);
+                EXPECT_STREQ(text, settingChoiceText(SettingId(i), c));
                 HWND button = GetDlgItem(box, static_cast<int>(choice.command));
-                EXPECT_EQ(textOf(button), choice.text);
+                EXPECT_EQ(textOf(button), settingChoiceText(SettingId(i), c));
                 const bool current =
                     s.current && (s.toggle ? *s.current != 0 : *s.current == choice.value);
                 EXPECT_EQ((GetMenuState(menu, choice.command, MF_BYCOMMAND) & MF_CHECKED) != 0,
