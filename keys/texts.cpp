@@ -49,8 +49,12 @@ const wchar_t *loadedText(UINT id)
 
 void formatText(wchar_t (&buffer)[TEXT_CAPACITY], UINT id, ...)
 {
+    // wvsprintf stops only at its own 1,024, and a rest's countdown fills in
+    // a whole button's text: filled apart, then cut to the caller's buffer.
+    wchar_t filled[1025];
     va_list arguments;
     va_start(arguments, id);
-    wvsprintfW(buffer, loadedText(id), arguments);
+    wvsprintfW(filled, loadedText(id), arguments);
     va_end(arguments);
+    lstrcpynW(buffer, filled, TEXT_CAPACITY);
 }

@@ -25,6 +25,9 @@ MASTER = "en-US.rc"
 # number); the fixed buffer of keys/texts.h holds 128 characters with its end.
 TEXT_CAPACITY = 128
 FILLING = 28
+# The notice's texts, outside that range, load into app/key_notice.cpp's format
+# of 256 characters with its end; LoadString cuts a longer one short.
+NOTICE_CAPACITY = 256
 
 # (file, literal): names the system or the registry reads, never shown.
 ALLOWED = {
@@ -151,6 +154,8 @@ def check_languages(root):
             if isinstance(key, int) and first <= key <= last and \
                     len(text) + FILLING * len(got) >= TEXT_CAPACITY:
                 problems.append(f"res/lang/{name}: string {key} too long for the buffer")
+            elif isinstance(key, int) and not first <= key <= last and len(text) >= NOTICE_CAPACITY:
+                problems.append(f"res/lang/{name}: string {key} too long for the notice's buffer")
         for key in sorted(set(strings) - set(master), key=str):
             problems.append(f"res/lang/{name}: string {key} that English does not have")
         for key, controls in master_dialogs.items():
@@ -220,6 +225,7 @@ MINI_IDS = """#define IDS_TEXT_FIRST 400
 #define IDS_KEY_NAME_FIRST 410
 #define IDS_TEXT_LAST 499
 #define IDD_BOX 103
+#define IDS_NOTICE 300
 """
 MINI_EN = """LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US
 STRINGTABLE
@@ -227,6 +233,7 @@ BEGIN
     IDS_HELLO "Hello"
     IDS_NAMED "Hotkey %s (%u s)"
     IDS_KEY_NAME_FIRST + 1 "Backspace"
+    IDS_NOTICE "Keys do not reach %s"
 END
 #ifdef PLAIN
 IDD_BOX DIALOG 0, 0, 10, 10
@@ -243,7 +250,8 @@ END
 """
 MINI_DE = MINI_EN.replace("LANG_ENGLISH, SUBLANG_ENGLISH_US", "LANG_GERMAN, SUBLANG_GERMAN") \
     .replace('"Hello"', '"Hallo"').replace('"Hotkey %s (%u s)"', '"Taste %s (%u s)"') \
-    .replace('"Backspace"', '"Rücktaste"')
+    .replace('"Backspace"', '"Rücktaste"') \
+    .replace('"Keys do not reach %s"', '"Tasten erreichen %s nicht"')
 MINI_CODE = 'const wchar_t *CLASS = L"OrvixNoticeClass"; // L"in a comment"\n'
 
 
@@ -272,6 +280,8 @@ def self_test():
          "no LANGUAGE"),
         ("a text too long", {"res/lang/de-DE.rc": MINI_DE.replace('"Hallo"', '"' + "x" * 130 + '"')},
          "too long"),
+        ("a notice too long", {"res/lang/de-DE.rc": MINI_DE.replace("Tasten erreichen %s nicht", "x" * 256 + " %s")},
+         "string 300 too long"),
         ("a literal left in code", {"app/menu.cpp": 'AppendMenuW(menu, 0, 1, L"Settings...");\n'},
          'L"Settings..."'),
         ("an allowed name in another file", {"input/other.h": 'auto c = L"OrvixNoticeClass";\n'},

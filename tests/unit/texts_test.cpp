@@ -28,3 +28,24 @@ TEST(Texts, ANumberWithoutATextGivesAnEmptyOne)
         EXPECT_STREQ(loadedText(id), L""); // and still, once asked again
     }
 }
+
+// A rest's countdown fills in a box button's whole text: however long what
+// fills it, the text ends within the caller's buffer, cut short.
+TEST(Texts, AFilledTextNeverRunsPastItsBuffer)
+{
+    wchar_t filling[200];
+    for (wchar_t &c : filling)
+        c = L'x';
+    filling[199] = 0;
+    struct {
+        wchar_t text[TEXT_CAPACITY];
+        wchar_t after[8];
+    } guarded;
+    for (wchar_t &c : guarded.after)
+        c = L'#';
+    formatText(guarded.text, IDS_REST_COUNTDOWN, filling, 0u, 6u);
+    EXPECT_EQ(lstrlenW(guarded.text), TEXT_CAPACITY - 1);
+    EXPECT_EQ(guarded.text[0], L'x');
+    for (wchar_t c : guarded.after)
+        EXPECT_EQ(c, L'#');
+}
