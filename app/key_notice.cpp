@@ -8,6 +8,7 @@
 #include "input/key_windows.h"
 #include "keys/app_instance.h"
 #include "keys/keypad_geometry.h"
+#include "keys/texts.h"
 #include "render/screen_scale.h"
 #include "res/resource_ids.h"
 
@@ -59,22 +60,20 @@ void composeText(KeyNotice notice, HWND receiver)
 {
     wchar_t format[256] = {};
     if (notice == NOTICE_REFUSED) {
-        LoadStringW(appInstance, IDS_NOTICE_REFUSED, noticeText, ARRAYSIZE(noticeText));
+        loadTextInto(IDS_NOTICE_REFUSED, noticeText, ARRAYSIZE(noticeText));
         return;
     }
     wchar_t name[TITLE_SHOWN];
     nameOf(receiver, name);
     if (!name[0]) {
-        LoadStringW(appInstance,
-                    notice == NOTICE_SWITCH_UNHEARD ? IDS_NOTICE_SWITCH_UNNAMED
-                                                    : IDS_NOTICE_ADMINISTRATOR_UNNAMED,
-                    noticeText, ARRAYSIZE(noticeText));
+        loadTextInto(notice == NOTICE_SWITCH_UNHEARD ? IDS_NOTICE_SWITCH_UNNAMED
+                                                     : IDS_NOTICE_ADMINISTRATOR_UNNAMED,
+                     noticeText, ARRAYSIZE(noticeText));
         return;
     }
-    LoadStringW(appInstance,
-                notice == NOTICE_SWITCH_UNHEARD ? IDS_NOTICE_SWITCH : IDS_NOTICE_ADMINISTRATOR,
-                format, ARRAYSIZE(format));
-    // The title is at most TITLE_SHOWN characters: the text fits wsprintf's 1,024.
+    loadTextInto(notice == NOTICE_SWITCH_UNHEARD ? IDS_NOTICE_SWITCH : IDS_NOTICE_ADMINISTRATOR,
+                 format, ARRAYSIZE(format));
+    // At most 255 characters of format and TITLE_SHOWN of title: the text fits noticeText.
     wsprintfW(noticeText, format, name);
 }
 

@@ -34,6 +34,12 @@ int loadEnglish(UINT id, wchar_t *buffer, int capacity)
 
 } // namespace
 
+int loadTextInto(UINT id, wchar_t *buffer, int capacity)
+{
+    const int length = LoadStringW(appInstance, id, buffer, capacity);
+    return length > 0 ? length : loadEnglish(id, buffer, capacity);
+}
+
 const wchar_t *loadedText(UINT id)
 {
     if (id < IDS_TEXT_FIRST || id > IDS_TEXT_LAST)
@@ -41,8 +47,7 @@ const wchar_t *loadedText(UINT id)
     const UINT slot = id - IDS_TEXT_FIRST;
     if (!loaded[slot]) {
         // One missing in English too stays empty, and is looked for again next time.
-        loaded[slot] = LoadStringW(appInstance, id, texts[slot], TEXT_CAPACITY) > 0 ||
-                       loadEnglish(id, texts[slot], TEXT_CAPACITY) > 0;
+        loaded[slot] = loadTextInto(id, texts[slot], TEXT_CAPACITY) > 0;
     }
     return texts[slot];
 }
