@@ -130,6 +130,16 @@ RECT workAreaAt(const RECT &place)
     return info.rcWork;
 }
 
+HFONT makeSystemFont(UINT dpi, SystemFont which)
+{
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+        return nullptr;
+    return CreateFontIndirectW(which == STATUS_FONT ? &metrics.lfStatusFont
+                                                    : &metrics.lfMessageFont);
+}
+
 void placeBoxBesideOwner(HWND box, SIZE size, int gap)
 {
     RECT own;

@@ -33,6 +33,10 @@ void joinLines(const int *widths, UINT count, int within, int gap, bool *goesOn)
 RECT keepInside(const RECT &place, const RECT &work);
 // The work area of the monitor that holds most of the rectangle.
 RECT workAreaAt(const RECT &place);
+// One of the system's fonts at a DPI: the message font of dialogs, or the
+// status font that tooltips write in; nullptr when the system says none.
+enum SystemFont { MESSAGE_FONT, STATUS_FONT };
+HFONT makeSystemFont(UINT dpi, SystemFont which);
 // The box at a size: beside its owner, the keypad, where there is room, and
 // inside the keypad's work area in any case; without a keypad on the screen,
 // where it stands, kept inside the work area it is on.

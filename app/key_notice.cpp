@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/about_box.h"
+#include "app/box_frame.h"
 #include "app/settings_box.h"
 #include "input/key_accessible.h"
 #include "input/key_windows.h"
@@ -77,16 +78,6 @@ void composeText(KeyNotice notice, HWND receiver)
     wsprintfW(noticeText, format, name);
 }
 
-HFONT makeNoticeFont(UINT dpi)
-{
-    // The system's tooltips write in the status font.
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
-        return nullptr;
-    return CreateFontIndirectW(&metrics.lfStatusFont);
-}
-
 // The DPI the notice is drawn at, for the keypad that owns it.
 UINT keypadDpiOf(HWND notice)
 {
@@ -96,13 +87,6 @@ UINT keypadDpiOf(HWND notice)
 
 int borderAt(UINT dpi) { return std::max(1, atDpi(1, dpi)); }
 
-RECT workAreaOf(HWND window)
-{
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
-    return info.rcWork;
-}
 
 // The notice's size for its text wrapped at a width, at a DPI.
 SIZE sizeForText(UINT dpi, int width)
@@ -125,7 +109,7 @@ void layOut(HWND keypad)
     const UINT dpi = noticeDpi(windowDpi(keypad), screenScale);
     // Made again only for a new DPI, not at each move of a dragged keypad.
     if (!noticeFont || noticeFontDpi != dpi) {
-        if (HFONT font = makeNoticeFont(dpi)) {
+        if (HFONT font = makeSystemFont(dpi, STATUS_FONT)) { // as the system's tooltips
             if (noticeFont)
                 DeleteObject(noticeFont);
             noticeFont = font;
@@ -136,7 +120,7 @@ void layOut(HWND keypad)
     const int gap = atDpi(PADDING_Y, dpi);
     RECT pad;
     GetWindowRect(keypad, &pad);
-    const RECT work = workAreaOf(keypad);
+    const RECT work = workAreaAt(pad);
     SIZE size = sizeForText(dpi, toScreen(KEYPAD_WIDTH) - 2 * padX);
     POINT at;
     if (!placeNoticeBeside(pad, work, size, gap, at)) {

@@ -49,14 +49,7 @@ HWND keypadOf(HWND box) { return GetWindow(box, GW_OWNER); }
 int scaled(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), BASE_DPI); }
 
 // The box's text at its DPI: the system's message font.
-HFONT makeFont(UINT dpi)
-{
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
-        return nullptr;
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-}
+HFONT makeFont(UINT dpi) { return makeSystemFont(dpi, MESSAGE_FONT); }
 
 int textWidth(HDC dc, HWND control)
 {
