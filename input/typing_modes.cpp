@@ -284,10 +284,10 @@ void releaseTargets()
 void applyTypingMode(HWND keypad)
 {
     stopSwitchHook(); // the keys it takes may have changed
-    if (typingMode == TYPING_SCAN)
+    if (typingMode == TYPING_SCAN) {
         startSwitchHook(keypad, switchKeysOf(switchChoice));
-    if (typingMode == TYPING_SCAN)
         lookAtForeground(GetForegroundWindow()); // the hook's thread tells of the next ones
+    }
     rest = restStart();
     startSurface(keypad);
 }
